@@ -1,0 +1,157 @@
+#pragma once
+// Vectors and 4 x 4 matrices in the row-vector convention: a point p becomes
+// p * M, translation sits in the fourth row, and a product A * B applies A
+// first. The memory layout (row-major) is the one the device takes as is.
+
+#include <cmath>
+
+namespace I3D {
+
+struct Vector2 {
+    float x = 0, y = 0;
+};
+
+struct Vector3 {
+    float x = 0, y = 0, z = 0;
+
+    Vector3() = default;
+    constexpr Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+    Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vector3 operator-() const { return {-x, -y, -z}; }
+    Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    Vector3& operator+=(const Vector3& o) { return *this = *this + o; }
+    Vector3& operator-=(const Vector3& o) { return *this = *this - o; }
+    Vector3& operator*=(float s) { return *this = *this * s; }
+    bool operator==(const Vector3& o) const = default;
+};
+
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    bool operator==(const Vector4& o) const = default;
+};
+
+inline float Dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const Vector3& v) {
+    return std::sqrt(Dot(v, v));
+}
+// A zero vector stays zero.
+inline Vector3 Normalize(const Vector3& v) {
+    float len = Length(v);
+    return len > 0 ? v * (1.0f / len) : Vector3();
+}
+
+struct Matrix4 {
+    float m[4][4] = {};
+
+    static Matrix4 Identity() {
+        Matrix4 r;
+        for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+        return r;
+    }
+    static Matrix4 Translation(float x, float y, float z) {
+        Matrix4 r = Identity();
+        r.m[3][0] = x;
+        r.m[3][1] = y;
+        r.m[3][2] = z;
+        return r;
+    }
+    static Matrix4 Translation(const Vector3& p) { return Translation(p.x, p.y, p.z); }
+    static Matrix4 Scaling(float x, float y, float z) {
+        Matrix4 r;
+        r.m[0][0] = x;
+        r.m[1][1] = y;
+        r.m[2][2] = z;
+        r.m[3][3] = 1;
+        return r;
+    }
+    // x' = x, y' = y cos a - z sin a, z' = y sin a + z cos a.
+    static Matrix4 RotationX(float a) {
+        Matrix4 r = Identity();
+        float c = std::cos(a), s = std::sin(a);
+        r.m[1][1] = c;
+        r.m[1][2] = s;
+        r.m[2][1] = -s;
+        r.m[2][2] = c;
+        return r;
+    }
+    // x' = x cos a + z sin a, z' = -x sin a + z cos a: heading 0 faces +z.
+    static Matrix4 RotationY(float a) {
+        Matrix4 r = Identity();
+        float c = std::cos(a), s = std::sin(a);
+        r.m[0][0] = c;
+        r.m[0][2] = -s;
+        r.m[2][0] = s;
+        r.m[2][2] = c;
+        return r;
+    }
+    // x' = x cos a - y sin a, y' = x sin a + y cos a.
+    static Matrix4 RotationZ(float a) {
+        Matrix4 r = Identity();
+        float c = std::cos(a), s = std::sin(a);
+        r.m[0][0] = c;
+        r.m[0][1] = s;
+        r.m[1][0] = -s;
+        r.m[1][1] = c;
+        return r;
+    }
+    static Matrix4 Diagonal(float a, float b, float c, float d) {
+        Matrix4 r;
+        r.m[0][0] = a;
+        r.m[1][1] = b;
+        r.m[2][2] = c;
+        r.m[3][3] = d;
+        return r;
+    }
+
+    Matrix4 operator*(const Matrix4& b) const {
+        Matrix4 r;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k) sum += m[i][k] * b.m[k][j];
+                r.m[i][j] = sum;
+            }
+        return r;
+    }
+    Matrix4& operator*=(const Matrix4& b) { return *this = *this * b; }
+    bool operator==(const Matrix4& o) const {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (m[i][j] != o.m[i][j]) return false;
+        return true;
+    }
+
+    Matrix4 Transposed() const {
+        Matrix4 r;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) r.m[i][j] = m[j][i];
+        return r;
+    }
+    // Full 4 x 4 inverse; false (and *this unchanged in out) when singular.
+    bool Inverse(Matrix4& out) const;
+
+    Vector3 Row(int i) const { return {m[i][0], m[i][1], m[i][2]}; }
+    void SetRow(int i, const Vector3& v, float w) {
+        m[i][0] = v.x;
+        m[i][1] = v.y;
+        m[i][2] = v.z;
+        m[i][3] = w;
+    }
+    const float* Data() const { return &m[0][0]; }
+};
+
+// p * M with w = 1, divided by the resulting w unless it is 0.
+Vector3 TransformCoord(const Vector3& p, const Matrix4& mat);
+// p * M with w = 1, undivided.
+Vector4 Transform(const Vector3& p, const Matrix4& mat);
+// Direction only: the fourth row is ignored.
+Vector3 TransformNormal(const Vector3& v, const Matrix4& mat);
+
+}  // namespace I3D
