@@ -1,0 +1,34 @@
+#pragma once
+// What the rest of the game asks of the ground: heights, normals, the
+// coarser slope map, water blocks and region queries.
+
+#include "engine/core/matrix.h"
+
+namespace I3D {
+
+class TerrainInterface {
+  public:
+    virtual ~TerrainInterface() = default;
+
+    // Bilinear height; points outside the terrain get the border values.
+    virtual float GetHeight(float x, float z) const = 0;
+    virtual int GetWidth() const = 0;
+    virtual int GetDepth() const = 0;
+    virtual void GetNormal(Vector3& out, float x, float z) const = 0;
+    // Bilinear sample of the slope map (a slope, or a region mark -1 / -2).
+    virtual float GetSlope(float x, float z) const = 0;
+    // 0 (easy) to 1 (impassable, also every point under water).
+    virtual float GetGroundCost(float x, float z) const = 0;
+    virtual int GetTilesX() const = 0;
+    virtual int GetTilesZ() const = 0;
+    virtual float GetSize() const = 0;
+    // Block column i, block row j of the 8 x 8 water table; false outside it.
+    virtual bool HasWater(int i, int j) const = 0;
+    virtual bool InRegion(float x, float z) const = 0;
+    virtual float GetType3Factor(float x, float z) const = 0;
+};
+
+// The water surface, shared by terrain, water planes, minimap and units.
+inline constexpr float kWaterLevel = -19.0f;
+
+}  // namespace I3D
