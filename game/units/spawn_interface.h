@@ -59,6 +59,9 @@ struct SpawnRequest {
     // Units: per-unit speed limit; 10000 stands for none.
     float maxSpeed = 10000.0f;
     I3D::Text1024 name;
+    // Projectiles: how many splits led to this one (0 for a shot); splitting
+    // stops at a fixed depth so that a type splitting into itself ends.
+    int32_t generation = 0;
 };
 
 using ObjectList = I3D::GrowableArray<I3D::ManagedObject*>;

@@ -1,0 +1,204 @@
+#pragma once
+// One unit of a mission: a tank or other vehicle, a ship, an airplane or a
+// building, all one class whose behaviour its unit type selects. The world
+// creates units through its spawn service, updates them once per frame and
+// deletes them when they have been destroyed.
+
+#include <cstdint>
+
+#include "engine/core/fixed_text.h"
+#include "engine/core/growable_array.h"
+#include "engine/core/matrix.h"
+#include "engine/scene/managed_object.h"
+#include "game/units/frame_context.h"
+#include "game/units/minimap_object.h"
+#include "game/units/model_instance.h"
+#include "game/units/spawn_interface.h"
+
+namespace IGAME {
+
+class UnitScene;
+class SoundPlayer;
+class ModelSource;
+class TankLibrary;
+class ProjectileLibrary;
+struct TankType;
+struct ProjectileType;
+
+// What the spawn service fills to create a unit; the unit keeps a copy.
+struct UnitCreateInfo {
+    // The world's frame record, kept current for the unit's whole life.
+    const FrameContext* renderContext = nullptr;
+    I3D::Vector3 position;
+    // The quad tree's space manager, which holds the hull and turret.
+    I3D::SpaceManagerInterface* renderManager = nullptr;
+    // The lookup grid, which holds the unit's position proxy.
+    I3D::SpaceManagerInterface* lookupGrid = nullptr;
+    UnitScene* scene = nullptr;
+    SpawnInterface* spawn = nullptr;
+    float heading = 0;
+    float missionMaxSpeed = 10000.0f;
+    int32_t owner = 0;
+    int32_t type = 0;
+    const TankLibrary* tankLibrary = nullptr;
+    const ProjectileLibrary* projectileLibrary = nullptr;
+    I3D::Text1024 name;
+    // May be null: the unit is then silent.
+    SoundPlayer* sound = nullptr;
+    bool commandable = true;
+    bool highlight = false;
+    // May be null (headless runs): the unit then has no models to draw.
+    ModelSource* models = nullptr;
+};
+
+enum OrderState : int32_t {
+    OrderIdle = 0,
+    OrderDrive = 1,
+    OrderPath = 2,
+    OrderAttack = 3,
+    OrderApproach = 4,
+    OrderCircuit = 5,
+    OrderDeparture = 6,
+};
+
+class Tank : public MinimapObject {
+  public:
+    // The unit's stand-in in the lookup grid.
+    class CIPosMgr : public I3D::ManagedObject {
+      public:
+        explicit CIPosMgr(Tank* unit) : unit_(unit) {}
+        void* GetOwner() override { return unit_; }
+        const void* GetKind() override { return Kind(); }
+        void SetPos(float x, float y, float z) override;
+        const float* GetPos() override;
+        void SetVisible(bool v) override { visible = v; }
+        bool IsVisible() override { return visible; }
+        // Shared by every unit's proxy.
+        static const void* Kind() {
+            static const int kKind = 0;
+            return &kKind;
+        }
+        Tank* Unit() const { return unit_; }
+
+      private:
+        Tank* unit_;
+    };
+
+    enum Flags : uint32_t { FlagTurret = 1, FlagCanMove = 2 };
+
+    Tank();
+    ~Tank() override;
+    Tank(const Tank&) = delete;
+    Tank& operator=(const Tank&) = delete;
+
+    I3D::Vector2 GetPos2D() override;
+    int GetSide() override { return owner; }
+    int GetObjectKind() override { return (flags & FlagCanMove) ? 1 : 2; }
+    bool IsHighlighted() override { return create.highlight; }
+
+    // Raises a text exception when the unit's models or textures cannot be
+    // loaded, or its type has no hull model.
+    virtual void Create(const UnitCreateInfo& info);
+    // Files the hull and turret with the render manager again (after the
+    // quad tree has been rebuilt).
+    virtual void AddToScene();
+    virtual void Physics(const FrameContext& context);
+    virtual void GoTo(float x, float z);
+    virtual void FlyTo(float x, float z);
+    virtual void Attack(Tank* unit);
+    virtual void Stop();
+    // Called for every remaining unit when unit is deleted.
+    virtual void ForgetUnit(Tank* unit);
+    virtual void Damage(Tank* attacker, float amount);
+    virtual bool IsNear(float x, float z);
+
+    void SetOwner(int32_t side);
+    // Takes the unit out of the world for good: scorch marks, then out of
+    // the lookup grid and the render manager. Runs once.
+    void Unlink();
+    // Steers the hull toward point and aims the turret.
+    void MoveTo(const I3D::Vector3& point);
+    void CallForHelp(Tank* attacker);
+    // The first enemy within shooting range, in lookup-grid order.
+    Tank* Search();
+    void PlanPath(float x, float z);
+
+    // The hull position; raises "Actor::GetPos#Access to unlinked Actor"
+    // once the unit has been unlinked.
+    const I3D::Vector3& GetPos() const;
+    // Screen position in normalised device coordinates for the given
+    // view-projection (also stored in screenPos).
+    const I3D::Vector3& UpdateScreenPos(const I3D::Matrix4& viewProjection);
+    // Health bar colour (A8R8G8B8) and right end (x from -1 to 2f - 1).
+    uint32_t HealthBarColor() const;
+    float HealthFraction() const;
+    // Marker colour of a side (A8R8G8B8).
+    static uint32_t SideColor(int32_t side);
+    // Split generation of the projectile that would be fired (always 0).
+    const TankType& Type() const { return *type; }
+    const ProjectileType& GetProjectileType() const { return *projectileType; }
+    float Size() const;
+    bool IsUnlinked() const { return unlinked; }
+
+    CIPosMgr proxy;
+    ModelInstance hull;
+    ModelInstance turret;
+    I3D::Vector3 screenPos;
+    bool unlinked = false;
+    uint32_t flags = 0;
+    bool moved = false;
+    const TankType* type = nullptr;
+    const ProjectileType* projectileType = nullptr;
+    float trackDistance = 0;
+    float dustDistance = 0;
+    float lastRepathTime = 0;
+    float accuracy = 1.0f;
+    float lastThinkTime = 0;
+    UnitCreateInfo create;
+    I3D::Vector3 waypoint;
+    I3D::Vector3 destination;
+    Tank* attackTarget = nullptr;
+    Tank* target = nullptr;
+    I3D::GrowableArray<I3D::Vector2> path;
+    int32_t pathIndex = 0;
+    I3D::Vector3 home;
+    int32_t burstIndex = 0;
+    int32_t orderState = OrderIdle;
+    float heading = 0;
+    float turnRate = 0;
+    float turretAngle = 0;
+    float turretRate = 0;
+    float gunPitch = 0;
+    float gunPitchRate = 0;
+    float lastShotTime = 0;
+    float speed = 0;
+    float hitPoints = 0;
+    int32_t owner = 0;
+
+  private:
+    float Now() const;
+    I3D::Vector2 PathPoint(int32_t i) const;
+    I3D::Vector3 OnGround(float x, float z) const;
+    I3D::Vector3 GroundNormal() const;
+    I3D::Matrix4 GunAtOrigin() const;
+    float SpeedLimit(float wanted) const;
+
+    void OrderLogic(bool think, int& step);
+    void IdleLogic(bool think, int& step);
+    void FollowPath(int& step);
+    void AirplaneStraight();
+    void AirplaneCircuit(int& step);
+    void Movement(float dt);
+    float AirplaneHeight(float ground, float& rel) const;
+    void ResolveCollisions();
+    void MakeTrackMarks();
+    void RaiseDust();
+    void RebuildMatrices();
+    void Aim(const I3D::Vector3& point);
+    void FireStep(bool think, int& step);
+    void Fire(int& step);
+    void PlaySound(const char* path);
+    void Spawn(const SpawnRequest& request);
+};
+
+}  // namespace IGAME

@@ -1,0 +1,72 @@
+#include "game/units/unit_matrices.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace IGAME {
+
+using I3D::Matrix4;
+using I3D::Vector3;
+
+Matrix4 RotationYAbout(float angle, float px, float pz) {
+    return Matrix4::Translation(-px, 0, -pz) * Matrix4::RotationY(angle) *
+           Matrix4::Translation(px, 0, pz);
+}
+
+Matrix4 RotationXAbout(float angle, float py, float pz) {
+    return Matrix4::Translation(0, -py, -pz) * Matrix4::RotationX(angle) *
+           Matrix4::Translation(0, py, pz);
+}
+
+Matrix4 Tilt(const Vector3& normal, float heading) {
+    Vector3 n = I3D::TransformNormal(normal, Matrix4::RotationY(-heading));
+    Vector3 f = I3D::Normalize(Vector3(0, -n.z, n.y));
+    Vector3 r = I3D::Cross(n, f);
+    Matrix4 tilt = Matrix4::Identity();
+    tilt.SetRow(0, r, 0);
+    tilt.SetRow(1, n, 0);
+    tilt.SetRow(2, f, 0);
+    return tilt;
+}
+
+Matrix4 OrientOnGround(const Vector3& position, float heading, const Vector3& normal) {
+    return Tilt(normal, heading) * Matrix4::RotationY(heading) * Matrix4::Translation(position);
+}
+
+static Matrix4 TiltAboutPivot(const UnitPivots& p, float heading, const Vector3& normal) {
+    return Matrix4::Translation(-p.pitchRoll) * Tilt(normal, heading) *
+           Matrix4::Translation(p.pitchRoll);
+}
+
+Matrix4 HullMatrix(const UnitPivots& p, const Vector3& position, float heading,
+                   const Vector3& normal) {
+    return TiltAboutPivot(p, heading, normal) * RotationYAbout(heading, p.turn.x, p.turn.z) *
+           Matrix4::Translation(position);
+}
+
+Matrix4 GunMatrix(const UnitPivots& p, const Vector3& position, float heading,
+                  const Vector3& normal, float turretAngle, float gunPitch) {
+    return TiltAboutPivot(p, heading, normal) *
+           RotationXAbout(-gunPitch, p.turretPitch.y, p.turretPitch.z) *
+           RotationYAbout(turretAngle, p.turretTurn.x, p.turretTurn.z) *
+           RotationYAbout(heading, p.turn.x, p.turn.z) * Matrix4::Translation(position);
+}
+
+float HeadingOf(float dx, float dz) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    if (dz == 0) return dx > 0 ? kPi / 2 : -kPi / 2;
+    float a = std::atan(dx / dz);
+    return dz < 0 ? a + kPi : a;
+}
+
+float NearestTurn(float angle) {
+    constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+    float best = angle - 2 * kTwoPi;
+    for (int k = -1; k <= 2; ++k) {
+        float candidate = angle + float(k) * kTwoPi;
+        if (std::fabs(candidate) < std::fabs(best)) best = candidate;
+    }
+    return best;
+}
+
+}  // namespace IGAME
