@@ -1,0 +1,35 @@
+#pragma once
+// Paints the colour image of one terrain patch: five tiling ground textures
+// blended by a jittered height, then the ways as dirt tracks or roads. The
+// shared random generator is reseeded with 0 for every patch, so patches
+// with the same ground get the same noise.
+
+#include <cstdint>
+
+#include "engine/scene/terrain.h"
+
+namespace I3D {
+
+inline constexpr int kPatchTextureSize = 256;
+inline constexpr int kGroundTextureCount = 5;
+
+// In weight order: 0 lake floor, 1 desert, 2 beach, 3 rock, 4 grass.
+extern const char* const kGroundTextureNames[kGroundTextureCount];
+
+// A read-only view of a locked level 0; pitch in texels.
+struct GroundImage {
+    const uint32_t* texels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+};
+
+// The blend weights of the five ground textures at jittered height e.
+void GroundWeights(float e, float weights[kGroundTextureCount]);
+
+// image: 256 x 256 texels, row 0 at maxZ. Every ground image must be at
+// least 1 x 1. The extents may be negative (the minimap mirrors the map).
+void PaintTerrainPatch(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
+                       float minX, float minZ, float maxX, float maxZ, uint32_t* image);
+
+}  // namespace I3D
