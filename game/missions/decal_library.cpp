@@ -1,0 +1,73 @@
+#include "game/missions/decal_library.h"
+
+#include "engine/core/key_rules.h"
+#include "engine/core/text_format.h"
+
+namespace IGAME {
+namespace {
+
+using Rule = I3D::KeyRule<DecalType>;
+
+#define FLOAT_KEY(key, field)                                                  \
+    {                                                                          \
+        key, [](DecalType& t, const char* v) { t.field = I3D::ParseFloat(v); } \
+    }
+
+const Rule kRules[] = {
+    FLOAT_KEY("Bounds1X", bounds1X),
+    FLOAT_KEY("Bounds1Z", bounds1Z),
+    FLOAT_KEY("Bounds2X", bounds2X),
+    FLOAT_KEY("Bounds2Z", bounds2Z),
+    FLOAT_KEY("Bounds3X", bounds3X),
+    FLOAT_KEY("Bounds3Z", bounds3Z),
+    FLOAT_KEY("Bounds4X", bounds4X),
+    FLOAT_KEY("Bounds4Z", bounds4Z),
+    FLOAT_KEY("CenterX", centerX),
+    FLOAT_KEY("CenterZ", centerZ),
+    {"Texture", [](DecalType& t, const char* v) { t.texture = v; }},
+    {"Name", [](DecalType& t, const char* v) { t.name = v; }},
+    {"ID", [](DecalType& t, const char* v) { t.id = I3D::ParseInt(v); }},
+};
+
+#undef FLOAT_KEY
+
+}  // namespace
+
+void DecalType::ResetDefaults() {
+    DecalType fresh;
+    fresh.centerX = centerX;
+    fresh.centerZ = centerZ;
+    fresh.id = id;
+    *this = fresh;
+}
+
+DecalLibrary& DecalLibrary::Process() {
+    static DecalLibrary library;
+    return library;
+}
+
+void DecalLibrary::EnsureLoaded() {
+    if (loaded_) return;
+    IniLoader ini(fileName_.c_str());
+    Read(ini);
+    loaded_ = true;
+}
+
+void DecalLibrary::Read(const IniLoader& ini) {
+    DecalType scratch;
+    for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
+        scratch.ResetDefaults();
+        for (int32_t k = 0; k < ini.GetKeyCount(g); ++k)
+            if (const Rule* rule = I3D::FindKeyRule(kRules, ini.GetKeyName(g, k)))
+                rule->apply(scratch, ini.GetValue(g, k));
+        int64_t index = types_.Count();
+        if (index <= INT32_MAX) types_.Store(int32_t(index), scratch);
+    }
+}
+
+const DecalType& DecalLibrary::Bind(int64_t index) {
+    EnsureLoaded();
+    return types_.Get(index);
+}
+
+}  // namespace IGAME

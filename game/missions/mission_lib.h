@@ -1,0 +1,48 @@
+#pragma once
+// The mission library: every mission file of the mission folder, read once
+// at start-up and kept for the whole run, and the two campaign entry points
+// of "Missions.ini". Missions are named by their file name.
+
+#include <cstdint>
+
+#include "engine/core/fixed_text.h"
+#include "engine/core/growable_array.h"
+#include "game/missions/decal_library.h"
+#include "game/missions/mission_records.h"
+
+namespace IGAME {
+
+class MissionLib {
+  public:
+    MissionLib() = default;
+    ~MissionLib();
+    MissionLib(const MissionLib&) = delete;
+    MissionLib& operator=(const MissionLib&) = delete;
+
+    // Reads "<folder>\Missions.ini" and every other "<folder>\*.ini". Text
+    // exceptions of the INI reader and the library's own pass on unchanged;
+    // anything else becomes "MissionLib::Create#<step>".
+    void Create(const char* folder);
+
+    // Index of the mission whose file name equals fileName byte for byte;
+    // raises "MissionLib::GetMissionNum: Mission not found: <name>".
+    int32_t GetMissionNum(const char* fileName) const;
+
+    // The library mission decals bind to; the process-wide one unless a
+    // caller (a tool reading another folder) sets its own before Create.
+    void SetDecalLibrary(DecalLibrary* library) { decalLibrary_ = library; }
+
+    I3D::Text1024 firstMissionPA;
+    I3D::Text1024 firstMissionIS;
+    I3D::GrowableArray<Mission*> missions;
+    int32_t current = 0;
+
+  private:
+    void ReadMission(const char* folder, const char* fileName, int& step);
+    void ReadGroup(const IniLoader& ini, int32_t group, Mission& mission, const char* path,
+                   int& step);
+
+    DecalLibrary* decalLibrary_ = nullptr;
+};
+
+}  // namespace IGAME

@@ -1,0 +1,135 @@
+#include "game/world/lut2d.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace I3D {
+namespace {
+
+// The grid column of a scaled coordinate, truncated toward zero: values
+// just below 0 still land in column 0. Not finite, or outside [0, n): false.
+bool ColumnOf(float scaled, int32_t n, int32_t& column) {
+    if (!(scaled > -1.0f) || !(scaled < float(n))) return false;
+    column = int32_t(scaled);
+    return column < n;
+}
+
+// First and last index of a query range, clamped to [0, n) before the loop
+// so that a huge radius never walks billions of skipped indices. The
+// indices visited are the same as truncating and skipping outside ones.
+bool ClampedRange(float low, float high, int32_t n, int32_t& first, int32_t& last) {
+    if (std::isnan(low) || std::isnan(high) || n <= 0) return false;
+    if (low >= float(n) || high <= -1.0f) return false;
+    first = low <= 0.0f ? 0 : int32_t(low);
+    last = high >= float(n - 1) ? n - 1 : int32_t(high);
+    return first <= last;
+}
+
+}  // namespace
+
+LUT2D::~LUT2D() {
+    FreeCells();
+}
+
+void LUT2D::FreeCells() {
+    delete[] cells_;
+    cells_ = nullptr;
+}
+
+void LUT2D::Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ) {
+    if (cellsX < 0) cellsX = 0;
+    if (cellsZ < 0) cellsZ = 0;
+    cellsX_ = cellsX;
+    cellsZ_ = cellsZ;
+    sizeX_ = sizeX;
+    sizeZ_ = sizeZ;
+    cellsPerUnitX_ = float(cellsX) / sizeX;
+    cellsPerUnitZ_ = float(cellsZ) / sizeZ;
+    FreeCells();
+    int64_t count = int64_t(cellsX) * int64_t(cellsZ);
+    if (count > 0) cells_ = new GridCell[size_t(count)];
+}
+
+bool LUT2D::CellOf(float x, float z, int32_t& i, int32_t& j) const {
+    if (!cells_) return false;
+    return ColumnOf((x + sizeX_ * 0.5f) * cellsPerUnitX_, cellsX_, i) &&
+           ColumnOf((z + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j);
+}
+
+const GridCell* LUT2D::Cell(int32_t i, int32_t j) const {
+    if (!cells_ || i < 0 || j < 0 || i >= cellsX_ || j >= cellsZ_) return nullptr;
+    return &cells_[int64_t(j) * cellsX_ + i];
+}
+
+// The handle is ours only when it points at one of the current cells; a
+// handle from another manager, or from cells an Init discarded, is not.
+GridCell* LUT2D::OwnCell(void* handle) const {
+    if (!handle || !cells_) return nullptr;
+    auto* cell = static_cast<GridCell*>(handle);
+    std::less_equal<const GridCell*> le;
+    std::less<const GridCell*> lt;
+    GridCell* end = cells_ + int64_t(cellsX_) * cellsZ_;
+    return le(cells_, cell) && lt(cell, end) ? cell : nullptr;
+}
+
+void LUT2D::Add(ManagedObject* object) {
+    const float* p = object->GetPos();
+    int32_t i, j;
+    if (!CellOf(p[0], p[2], i, j)) {
+        object->handle = nullptr;
+        return;
+    }
+    GridCell& cell = cells_[int64_t(j) * cellsX_ + i];
+    cell.Append(object);
+    object->handle = &cell;
+}
+
+void LUT2D::Remove(ManagedObject* object) {
+    if (GridCell* cell = OwnCell(object->handle)) {
+        cell->Remove(object);
+        object->handle = nullptr;
+    }
+}
+
+void LUT2D::Update(ManagedObject* object) {
+    Remove(object);
+    Add(object);
+}
+
+void LUT2D::QueryRadius(const float* centre, float radius,
+                        GrowableArray<ManagedObject*>& out) const {
+    Query(centre, radius, out, nullptr, true);
+}
+
+void LUT2D::QueryRadiusOfKind(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
+                              const void* kind) const {
+    Query(centre, radius, out, kind, false);
+}
+
+void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
+                  const void* kind, bool anyKind) const {
+    if (!cells_) return;
+    const float cx = centre[0], cz = centre[2];
+    int32_t i0, i1, j0, j1;
+    if (!ClampedRange((cx - radius + sizeX_ * 0.5f) * cellsPerUnitX_,
+                      (cx + radius + sizeX_ * 0.5f) * cellsPerUnitX_, cellsX_, i0, i1) ||
+        !ClampedRange((cz - radius + sizeZ_ * 0.5f) * cellsPerUnitZ_,
+                      (cz + radius + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j0, j1))
+        return;
+    const float r2 = radius * radius;
+    for (int32_t i = i0; i <= i1; ++i) {
+        for (int32_t j = j0; j <= j1; ++j) {
+            const GridCell& cell = cells_[int64_t(j) * cellsX_ + i];
+            for (int32_t k = 0; k < cell.Count(); ++k) {
+                ManagedObject* object = cell.Data()[k];
+                if (!anyKind && object->GetKind() != kind) continue;
+                const float* p = object->GetPos();
+                float dx = p[0] - cx, dz = p[2] - cz;
+                if (dx * dx + dz * dz < r2) out.Append(object);
+            }
+        }
+    }
+}
+
+}  // namespace I3D

@@ -1,0 +1,71 @@
+#pragma once
+// The lookup grid: a uniform 2D grid over the ground plane that answers
+// "which objects are near this point" for target search, collisions and
+// projectile hits. Objects are filed by their x and z; y plays no part.
+// The grid does not own the objects.
+
+#include <cstdint>
+
+#include "engine/core/growable_array.h"
+#include "engine/scene/managed_object.h"
+
+namespace I3D {
+
+using GridCell = GrowableArray<ManagedObject*>;
+
+class LUT2D : public SpaceManagerInterface {
+  public:
+    LUT2D() = default;
+    ~LUT2D() override;
+    LUT2D(const LUT2D&) = delete;
+    LUT2D& operator=(const LUT2D&) = delete;
+
+    // Files the object in the cell under its position and keeps that cell in
+    // the object's handle; an object outside the grid is not filed (its
+    // handle is cleared). Adding twice files the object twice.
+    void Add(ManagedObject* object) override;
+    // Takes the first occurrence out of the cell its handle names; the
+    // cell's last object moves into its place. An object that is not filed
+    // here is left alone.
+    void Remove(ManagedObject* object) override;
+    // Remove, then Add: called by an object after it has moved.
+    void Update(ManagedObject* object) override;
+
+    // Discards every cell and makes cellsX x cellsZ empty ones over an area
+    // of sizeX x sizeZ centred on the origin.
+    void Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ);
+
+    // Appends every object strictly closer than radius to centre in the XZ
+    // plane, ordered by cell column (x), then cell row (z), then position
+    // within the cell.
+    void QueryRadius(const float* centre, float radius, GrowableArray<ManagedObject*>& out) const;
+    // The same, restricted to objects whose GetKind is kind.
+    void QueryRadiusOfKind(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
+                           const void* kind) const;
+
+    int32_t CellsX() const { return cellsX_; }
+    int32_t CellsZ() const { return cellsZ_; }
+    float SizeX() const { return sizeX_; }
+    float SizeZ() const { return sizeZ_; }
+    // The cell (i, j), or null outside the grid.
+    const GridCell* Cell(int32_t i, int32_t j) const;
+    // The column and row of a position; false when it lies outside the grid
+    // (also for positions that are not finite).
+    bool CellOf(float x, float z, int32_t& i, int32_t& j) const;
+
+  private:
+    void Query(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
+               const void* kind, bool anyKind) const;
+    GridCell* OwnCell(void* handle) const;
+    void FreeCells();
+
+    int32_t cellsX_ = 0;
+    int32_t cellsZ_ = 0;
+    float sizeX_ = 0;
+    float sizeZ_ = 0;
+    GridCell* cells_ = nullptr;
+    float cellsPerUnitX_ = 0;
+    float cellsPerUnitZ_ = 0;
+};
+
+}  // namespace I3D
