@@ -7,13 +7,6 @@
 
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; the other bytes map as Latin-1. Undefined
-// positions keep their own value, as the system's conversion does.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // Writes little-endian words into the zero-filled template block.
 class TemplateWriter {
   public:
@@ -78,14 +71,6 @@ DialogWindow* LookUpWindow(HWND window) {
 }
 
 }  // namespace
-
-std::u16string AnsiToUtf16(const std::string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (unsigned char c : text)
-        out += (c >= 0x80 && c <= 0x9F) ? kCp1252High[c - 0x80] : char16_t(c);
-    return out;
-}
 
 const uint8_t* DialogWindow::BuildTemplate() {
     // At least (items + 1) x 2048 bytes; longer texts make the block grow.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/growable_array.h"
+#include "engine/platform/code_page.h"
 #include "engine/platform/win_types.h"
 
 struct DialogWindowInfo {
@@ -63,6 +64,3 @@ class DialogWindow {
     std::vector<uint8_t> template_;
     DialogListener* runner_ = nullptr;
 };
-
-// The ANSI code page (Windows-1252) to UTF-16, as every template string is.
-std::u16string AnsiToUtf16(const std::string& text);

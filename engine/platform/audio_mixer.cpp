@@ -1,0 +1,208 @@
+#include "engine/platform/audio_mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Audio {
+
+namespace {
+
+constexpr int kRequestedRate = 44100;
+constexpr Uint16 kFramesPerCallback = 1024;
+
+// Process-wide state; never destroyed, so that sounds and music released by
+// static destructors at exit still find it.
+struct Output {
+    bool tried = false;
+    SDL_AudioDeviceID device = 0;
+    int rate = kRequestedRate;
+    std::vector<Voice*> voices;
+    std::vector<float> mix;  // audio thread only
+};
+
+Output& TheOutput() {
+    static Output* output = new Output;
+    return *output;
+}
+
+// Holds the audio thread off while the main thread changes voices.
+class MixLock {
+  public:
+    MixLock() : device_(TheOutput().device) {
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    ~MixLock() {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+    MixLock(const MixLock&) = delete;
+    MixLock& operator=(const MixLock&) = delete;
+
+  private:
+    SDL_AudioDeviceID device_;
+};
+
+}  // namespace
+
+// Runs on the audio thread with the device lock held.
+class Mixer {
+  public:
+    static void Callback(void*, Uint8* stream, int length) {
+        Output& out = TheOutput();
+        const size_t samples = size_t(length) / sizeof(int16_t);
+        out.mix.assign(samples, 0.0f);
+        for (Voice* voice : out.voices) MixVoice(*voice, out.mix);
+        auto* target = reinterpret_cast<int16_t*>(stream);
+        for (size_t i = 0; i < samples; ++i)
+            target[i] = int16_t(std::clamp(std::lround(out.mix[i]), -32768L, 32767L));
+    }
+
+  private:
+    static void MixVoice(Voice& voice, std::vector<float>& mix) {
+        if (!voice.playing_ || !voice.samples_) return;
+        const Samples& data = *voice.samples_;
+        const size_t frames = data.size() / kOutputChannels;
+        const size_t wanted = mix.size() / kOutputChannels;
+        size_t n = 0;
+        for (; n < wanted && voice.position_ < frames; ++n, ++voice.position_) {
+            mix[2 * n] += float(data[2 * voice.position_]) * voice.left_;
+            mix[2 * n + 1] += float(data[2 * voice.position_ + 1]) * voice.right_;
+        }
+        if (voice.position_ >= frames) voice.playing_ = false;
+    }
+};
+
+bool Available() {
+    Output& out = TheOutput();
+    if (out.tried) return out.device != 0;
+    out.tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = kRequestedRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kOutputChannels;
+    want.samples = kFramesPerCallback;
+    want.callback = &Mixer::Callback;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    out.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!out.device) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    out.rate = have.freq;
+    SDL_PauseAudioDevice(out.device, 0);
+    return true;
+}
+
+int OutputRate() {
+    return TheOutput().rate;
+}
+
+namespace {
+
+std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, const Uint8* data,
+                               size_t size) {
+    if (channels < 1 || channels > 8 || rate <= 0) return std::nullopt;
+    const size_t frameBytes = size_t(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
+    size = size / frameBytes * frameBytes;  // a trailing part frame is not a sample
+    if (size == 0) return Samples{};
+    if (size > size_t(INT32_MAX)) return std::nullopt;
+    SDL_AudioStream* stream = SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS,
+                                                 kOutputChannels, OutputRate());
+    if (!stream) return std::nullopt;
+    std::optional<Samples> result;
+    if (SDL_AudioStreamPut(stream, data, int(size)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+        Samples samples(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
+        const int got =
+            SDL_AudioStreamGet(stream, samples.data(), int(samples.size() * sizeof(int16_t)));
+        if (got >= 0) {
+            samples.resize(size_t(got) / sizeof(int16_t) / kOutputChannels * kOutputChannels);
+            result = std::move(samples);
+        }
+    }
+    SDL_FreeAudioStream(stream);
+    return result;
+}
+
+}  // namespace
+
+std::optional<Samples> ConvertPcm(const uint8_t* data, size_t size, int channels, int bitsPerSample,
+                                  int rate) {
+    if (bitsPerSample != 8 && bitsPerSample != 16) return std::nullopt;
+    return Convert(bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB, channels, rate, data, size);
+}
+
+std::optional<Samples> DecodeWavFile(std::string_view bytes) {
+    if (bytes.size() > size_t(INT32_MAX)) return std::nullopt;
+    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!file) return std::nullopt;
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(file, 1, &spec, &data, &length)) return std::nullopt;
+    std::optional<Samples> result = Convert(spec.format, spec.channels, spec.freq, data, length);
+    SDL_FreeWAV(data);
+    return result;
+}
+
+Voice::Voice() {
+    MixLock lock;
+    TheOutput().voices.push_back(this);
+}
+
+Voice::~Voice() {
+    MixLock lock;
+    auto& voices = TheOutput().voices;
+    voices.erase(std::remove(voices.begin(), voices.end(), this), voices.end());
+}
+
+void Voice::SetSamples(SharedSamples samples) {
+    MixLock lock;
+    samples_ = std::move(samples);
+    position_ = 0;
+    playing_ = false;
+}
+
+void Voice::Start() {
+    MixLock lock;
+    position_ = 0;
+    playing_ = samples_ && !samples_->empty() && TheOutput().device != 0;
+}
+
+void Voice::Stop() {
+    MixLock lock;
+    playing_ = false;
+}
+
+bool Voice::IsPlaying() const {
+    MixLock lock;
+    return playing_;
+}
+
+void Voice::SetGains(float left, float right) {
+    MixLock lock;
+    left_ = left;
+    right_ = right;
+}
+
+int PlayingVoiceCount() {
+    MixLock lock;
+    int n = 0;
+    for (const Voice* voice : TheOutput().voices) n += voice->playing_ ? 1 : 0;
+    return n;
+}
+
+void CloseOutputForTests() {
+    Output& out = TheOutput();
+    if (out.device) {
+        SDL_CloseAudioDevice(out.device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    out.device = 0;
+    out.tried = false;
+    for (Voice* voice : out.voices) voice->Stop();
+}
+
+}  // namespace Audio
