@@ -96,7 +96,7 @@ class Projectile : public I3D::ManagedObject {
     ProjectileCreateInfo create;
 
   private:
-    void Split(int& step);
+    void Split();
     void EndFlight(float ground);
     void Orient();
     void SpawnEffect(int32_t effect, const I3D::Vector3& at, float delay = 0);

@@ -134,7 +134,6 @@ class Tank : public MinimapObject {
     float HealthFraction() const;
     // Marker colour of a side (A8R8G8B8).
     static uint32_t SideColor(int32_t side);
-    // Split generation of the projectile that would be fired (always 0).
     const TankType& Type() const { return *type; }
     const ProjectileType& GetProjectileType() const { return *projectileType; }
     float Size() const;
@@ -197,8 +196,17 @@ class Tank : public MinimapObject {
     void Aim(const I3D::Vector3& point);
     void FireStep(bool think, int& step);
     void Fire(int& step);
-    void PlaySound(const char* path);
     void Spawn(const SpawnRequest& request);
+    void LoadModels();
+    void LoadTexture(ModelInstance& instance);
+    void FileModel(ModelInstance& instance, bool& filed);
+
+    // The frame being stepped, so that orders given from inside Physics see
+    // the same clock as Physics itself.
+    const FrameContext* current_ = nullptr;
+    bool proxyFiled_ = false;
+    bool hullFiled_ = false;
+    bool turretFiled_ = false;
 };
 
 }  // namespace IGAME

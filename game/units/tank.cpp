@@ -1,0 +1,299 @@
+#include "game/units/tank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/exceptions.h"
+#include "engine/core/random.h"
+#include "engine/core/step_guard.h"
+#include "engine/core/text_format.h"
+#include "game/units/model_source.h"
+#include "game/units/projectile_library.h"
+#include "game/units/sound_player.h"
+#include "game/units/tank_library.h"
+#include "game/units/unit_matrices.h"
+#include "game/units/unit_scene.h"
+
+namespace IGAME {
+
+using I3D::Vector3;
+
+namespace {
+
+// Stand-ins for a unit created without libraries (never in a real world).
+const TankType& FallbackTankType() {
+    static const TankType kType{};
+    return kType;
+}
+const ProjectileType& FallbackProjectileType() {
+    static const ProjectileType kType{};
+    return kType;
+}
+
+}  // namespace
+
+void Tank::CIPosMgr::SetPos(float x, float y, float z) {
+    unit_->hull.SetPos(x, y, z);
+}
+
+const float* Tank::CIPosMgr::GetPos() {
+    return unit_->hull.GetPos();
+}
+
+Tank::Tank() : proxy(this), hull(this), turret(this) {
+    type = &FallbackTankType();
+    projectileType = &FallbackProjectileType();
+}
+
+Tank::~Tank() {
+    if (!unlinked) Unlink();
+}
+
+I3D::Vector2 Tank::GetPos2D() {
+    return {hull.position.x, hull.position.z};
+}
+
+float Tank::Size() const {
+    return type->size;
+}
+
+float Tank::Now() const {
+    if (current_) return current_->now;
+    return create.renderContext ? create.renderContext->now : 0.0f;
+}
+
+const Vector3& Tank::GetPos() const {
+    if (unlinked) throw IEX::TextException("Actor::GetPos#Access to unlinked Actor");
+    return hull.position;
+}
+
+const Vector3& Tank::UpdateScreenPos(const I3D::Matrix4& viewProjection) {
+    screenPos = I3D::TransformCoord(hull.position, viewProjection);
+    return screenPos;
+}
+
+void Tank::Create(const UnitCreateInfo& info) {
+    create = info;
+    orderState = OrderIdle;
+    speed = 0;
+    turnRate = turretAngle = turretRate = gunPitch = gunPitchRate = 0;
+    trackDistance = dustDistance = 0;
+    lastThinkTime = 0;
+    target = attackTarget = nullptr;
+    burstIndex = 0;
+    accuracy = 1.0f;
+    heading = info.heading;
+
+    type = info.tankLibrary ? &info.tankLibrary->Get(info.type) : &FallbackTankType();
+    projectileType = info.projectileLibrary ? &info.projectileLibrary->Get(type->projectile)
+                                            : &FallbackProjectileType();
+    hitPoints = type->hitPoints;
+    home = info.position;
+    SetOwner(info.owner);
+
+    LoadModels();
+    flags = 0;
+    if (!type->turretModel.empty()) flags |= FlagTurret;
+    if (type->canMove) flags |= FlagCanMove;
+
+    hull.position = info.position;
+    if (info.renderContext) UpdateScreenPos(info.renderContext->viewProjection);
+    if (info.lookupGrid) {
+        info.lookupGrid->Add(&proxy);
+        proxyFiled_ = true;
+    }
+
+    Vector3 normal(0, 1, 0);
+    if (type->canMove && !type->isShip && info.scene)
+        normal = info.scene->GetNormal(info.position.x, info.position.z);
+    FileModel(hull, hullFiled_);
+    hull.world = OrientOnGround(info.position, heading, normal);
+    if (flags & FlagTurret) {
+        turret.position = info.position;
+        FileModel(turret, turretFiled_);
+        turret.world = OrientOnGround(info.position, heading, normal);
+    }
+}
+
+// A type without a hull model cannot stand in the scene; refusing it here
+// names the cause at spawn time instead of failing when it comes into view.
+void Tank::LoadModels() {
+    if (type->model.empty()) throw IEX::TextException("Tank::Create#loading models");
+    if (!create.models) return;
+    IEX::Guarded("Tank::Create#loading models", [&] {
+        hull.model = create.models->GetModel(type->model.c_str());
+        if (type->hasTurret && !type->turretModel.empty())
+            turret.model = create.models->GetModel(type->turretModel.c_str());
+    });
+    LoadTexture(hull);
+    if (turret.model) LoadTexture(turret);
+}
+
+void Tank::LoadTexture(ModelInstance& instance) {
+    if (!instance.model) return;
+    const char* name = create.models->GetTextureName(instance.model);
+    if (!name || !*name) return;
+    std::string path = std::string("Textures\\") + name;
+    void* texture = nullptr;
+    try {
+        texture = create.models->GetTexture(path.c_str());
+    } catch (const IEX::TextException& e) {
+        throw IEX::TextException(I3D::Format("Tank::Create#loading textures: %s", e.Text()));
+    } catch (...) {
+        throw IEX::TextException("Tank::Create#loading textures");
+    }
+    if (!texture) throw IEX::TextException("Tank::Create#loading texture: " + path);
+    instance.texture = texture;
+}
+
+// Only instances that carry a model go to the render manager: the scene
+// draws every instance it holds.
+void Tank::FileModel(ModelInstance& instance, bool& filed) {
+    if (!instance.model || !create.renderManager || filed) return;
+    create.renderManager->Add(&instance);
+    filed = true;
+}
+
+void Tank::AddToScene() {
+    if (unlinked) return;
+    hullFiled_ = turretFiled_ = false;
+    FileModel(hull, hullFiled_);
+    if (flags & FlagTurret) FileModel(turret, turretFiled_);
+}
+
+uint32_t Tank::SideColor(int32_t side) {
+    switch (side) {
+        case SideNeutral:
+            return 0xFFFFFFFFu;
+        case SideIsrael:
+            return 0xFFFFFF00u;
+        case SidePalestine:
+            return 0xFF0000FFu;
+        case SideBiest:
+            return 0xFFFF0000u;
+        default:
+            return 0xFF000000u;
+    }
+}
+
+void Tank::SetOwner(int32_t side) {
+    owner = side;
+}
+
+float Tank::HealthFraction() const {
+    if (type->hitPoints == 0) return 1.0f;
+    float f = hitPoints / type->hitPoints;
+    if (!(f > 0)) return 0.0f;
+    return std::min(f, 1.0f);
+}
+
+uint32_t Tank::HealthBarColor() const {
+    float f = HealthFraction();
+    if (f > 0.5f) return 0xFF00FF00u | (uint32_t(255.0f * (2.0f - 2.0f * f)) << 16);
+    return 0xFFFF0000u | (uint32_t(510.0f * f) << 8);
+}
+
+void Tank::GoTo(float x, float z) {
+    float dx = x - hull.position.x, dz = z - hull.position.z;
+    if (std::sqrt(dx * dx + dz * dz) < 20.0f) {
+        waypoint = destination = OnGround(x, z);
+        orderState = OrderDrive;
+    } else {
+        PlanPath(x, z);
+        orderState = OrderPath;
+    }
+    attackTarget = nullptr;
+}
+
+void Tank::FlyTo(float x, float z) {
+    waypoint = OnGround(x, z);
+    orderState = OrderApproach;
+}
+
+void Tank::Attack(Tank* unit) {
+    if (!unit) return;
+    lastRepathTime = Now();
+    const Vector3& at = unit->GetPos();
+    PlanPath(at.x, at.z);
+    attackTarget = unit;
+    orderState = OrderAttack;
+}
+
+void Tank::Stop() {
+    attackTarget = nullptr;
+    orderState = OrderIdle;
+}
+
+void Tank::ForgetUnit(Tank* unit) {
+    if (attackTarget == unit) {
+        attackTarget = nullptr;
+        if (orderState == OrderAttack) orderState = OrderIdle;
+    }
+    if (target == unit) target = nullptr;
+}
+
+void Tank::Damage(Tank* attacker, float amount) {
+    hitPoints -= amount;
+    if (hitPoints < 0) {
+        // Every killing hit sounds again, also on a unit already doomed.
+        if (create.sound && !type->explodeSound.empty())
+            create.sound->PlaySound(type->explodeSound.c_str(), 5, screenPos.x);
+        if (create.spawn) create.spawn->RequestUnitDeletion(this);
+        return;
+    }
+    CallForHelp(attacker);
+}
+
+bool Tank::IsNear(float x, float z) {
+    float reach = 4.0f * type->size;
+    return std::fabs(x - hull.position.x) < reach && std::fabs(z - hull.position.z) < reach;
+}
+
+I3D::Vector3 Tank::OnGround(float x, float z) const {
+    float y = create.scene ? create.scene->GetHeight(x, z) : 0.0f;
+    return {x, y, z};
+}
+
+I3D::Vector2 Tank::PathPoint(int32_t i) const {
+    if (path.Count() == 0) return {hull.position.x, hull.position.z};
+    return path.CheckedGet(i, path[path.Count() - 1]);
+}
+
+void Tank::PlanPath(float x, float z) {
+    path.SetCount(0);
+    if (create.scene)
+        create.scene->FindPath(hull.position.x, hull.position.z, x, z, path, type->isShip);
+    I3D::Vector2 last = PathPoint(path.Count() - 1);
+    destination = OnGround(last.x, last.y);
+    pathIndex = 1;
+    I3D::Vector2 next = PathPoint(pathIndex);
+    waypoint = OnGround(next.x, next.y);
+}
+
+void Tank::Unlink() {
+    if (unlinked) return;
+    if (create.scene) {
+        for (int i = 0; i < 8; ++i) {
+            int r1 = I3D::Random();
+            int r2 = I3D::Random();
+            float a = float(r1 % 100) * 0.06283186f;
+            float d = float(r2 % 100) * type->size * 0.014f;
+            create.scene->DarkenGround(hull.position.x + std::cos(a) * d,
+                                       hull.position.z + std::sin(a) * d, 16, 2);
+        }
+    }
+    if (proxyFiled_ && create.lookupGrid) create.lookupGrid->Remove(&proxy);
+    if (hullFiled_ && create.renderManager) create.renderManager->Remove(&hull);
+    if (turretFiled_ && (flags & FlagTurret) && create.renderManager)
+        create.renderManager->Remove(&turret);
+    proxyFiled_ = hullFiled_ = turretFiled_ = false;
+    unlinked = true;
+    hull.removed = turret.removed = true;
+}
+
+void Tank::Spawn(const SpawnRequest& request) {
+    if (create.spawn) create.spawn->ISpawn(request);
+}
+
+}  // namespace IGAME
