@@ -20,6 +20,12 @@ class FixedText {
         Set(text);
         return *this;
     }
+    // The INI reader's null ("empty") stores the empty text.
+    FixedText(const char* text) { Set(text); }  // NOLINT: as above
+    FixedText& operator=(const char* text) {
+        Set(text);
+        return *this;
+    }
 
     void Set(std::string_view text) {
         size_t n = text.size() < kCapacity ? text.size() : kCapacity;

@@ -48,12 +48,11 @@ DecalLibrary& DecalLibrary::Process() {
 
 void DecalLibrary::EnsureLoaded() {
     if (loaded_) return;
-    IniLoader ini(fileName_.c_str());
-    Read(ini);
-    loaded_ = true;
+    Read(IniLoader(fileName_.c_str()));
 }
 
 void DecalLibrary::Read(const IniLoader& ini) {
+    loaded_ = true;
     DecalType scratch;
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
         scratch.ResetDefaults();

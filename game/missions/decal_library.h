@@ -44,7 +44,8 @@ class DecalLibrary {
     // reader's text exception when the file cannot be read (and tries again
     // at the next call).
     void EnsureLoaded();
-    // Appends the groups of an already-read file (tests, tools).
+    // Appends the groups of an already-read file and counts as loaded
+    // (tests, tools).
     void Read(const IniLoader& ini);
     bool IsLoaded() const { return loaded_; }
     const std::string& FileName() const { return fileName_; }
