@@ -1,0 +1,88 @@
+#include "engine/effects/particle_effect.h"
+
+#include "engine/core/random.h"
+#include "engine/effects/particle_effect_type.h"
+#include "engine/effects/particle_fx_renderer.h"
+#include "engine/effects/world_pfx_interface.h"
+
+namespace I3D {
+
+namespace {
+const ParticleEffectType& DefaultType() {
+    static const ParticleEffectType kDefault;
+    return kDefault;
+}
+}  // namespace
+
+ParticleEffect::~ParticleEffect() {
+    if (info_.renderer) info_.renderer->RemoveEffect(this);
+    if (created_ && info_.spaceManager) info_.spaceManager->Remove(this);
+}
+
+const ParticleEffectType& ParticleEffect::Type() const {
+    return info_.library ? info_.library->Get(info_.type) : DefaultType();
+}
+
+void ParticleEffect::SetVisible(bool visibleNow) {
+    if (visibleNow != visible && info_.renderer) {
+        if (visibleNow)
+            info_.renderer->AddEffect(this);
+        else
+            info_.renderer->RemoveEffect(this);
+    }
+    visible = visibleNow;
+}
+
+void ParticleEffect::Create(const ParticleEffectCreateInfo& info) {
+    created_ = true;
+    info_ = info;
+    position_ = info.position;
+    info_.startTime = info.startTime + info.delay;
+    textureOverride = nullptr;
+
+    const ParticleEffectType& type = Type();
+    direction_ = type.rotationDirRandom ? ((Random() & 1) ? -1.0f : 1.0f) : 1.0f;
+    angle_ = type.rotationStartRandom ? float(Random() % 1000) * 0.001f * 6.2831855f : 0.0f;
+    lifetime_ = type.lifeTime;
+    age_ = 0;
+    frameOffset_ = type.randomizeOffset ? Random() % type.FrameCount() : 0;
+
+    if (info_.spaceManager) info_.spaceManager->Add(this);
+    BuildSquare();
+}
+
+void ParticleEffect::BuildSquare() {
+    static const float kCorners[4][4] = {
+        {-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+    vertices_.SetCount(0);
+    for (const auto& c : kCorners) {
+        EffectVertex v;
+        v.x = c[0];
+        v.y = c[1];
+        v.colour = 0xFFFFFFFFu;
+        v.u = c[2];
+        v.v = c[3];
+        vertices_.Append(v);
+    }
+    indices_.SetCount(0);
+    for (uint16_t i : {0, 1, 3, 1, 2, 3}) indices_.Append(i);
+}
+
+// A lifetime of 0 or below would never reach 1 (or divide by zero): such an
+// effect is finished as soon as it has begun.
+float ParticleEffect::AgeAt(float now) const {
+    float elapsed = now - info_.startTime;
+    if (lifetime_ > 0) return elapsed / lifetime_;
+    return elapsed >= 0 ? 1.0f : -1.0f;
+}
+
+void ParticleEffect::Update(float now, float dt) {
+    age_ = AgeAt(now);
+    if (age_ < 0) return;
+    const ParticleEffectType& type = Type();
+    position_ += type.movement * dt;
+    angle_ += type.rotation * direction_ * dt;
+    if (age_ >= 1.0f && info_.owner) info_.owner->EffectFinished(this);
+}
+
+}  // namespace I3D
