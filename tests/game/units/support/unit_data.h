@@ -4,6 +4,7 @@
 namespace korvex_test {
 
 enum TestType {
+    kDropped = 0,   // what airplanes drop
     kTank = 1,      // turret, shoots shell 1, range 100
     kBuilding = 2,  // cannot move or shoot
     kShip = 3,
@@ -26,6 +27,7 @@ enum TestShell {
 };
 
 inline constexpr const char* kTanksIni =
+    "[drop]\nID=0\nModel=drop.x\nSize=3\nHitPoints=20\nCanShoot=false\n"
     "[tank]\nID=1\nModel=tank.x\nTurretModel=turret.x\nHasTurret=true\nSize=5\nHitPoints=100\n"
     "ShootRange=100\nProjectile=1\nExplodeSound=boom.wav\nTurretPitchY=1\n"
     "ProjectileSpawnPosZ=2\n"
