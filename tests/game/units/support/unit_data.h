@@ -50,7 +50,7 @@ inline constexpr const char* kProjectilesIni =
     "[splitter]\nID=2\nLaunchSpeed=50\nShotDelay=2\nSplit=true\nSplitID=3\nSplitNum=5\n"
     "SplitDist=50\nSplitSpeed=10\nSplitPFX=15\n"
     "[splinter]\nID=3\nHitAmount=5\n"
-    "[self]\nID=4\nSplit=true\nSplitID=4\nSplitNum=20\nSplitDist=50\nSplitSpeed=1\n"
+    "[self]\nID=4\nSplit=true\nSplitID=4\nSplitNum=3\nSplitDist=50\nSplitSpeed=1\n"
     "[high]\nID=5\nLaunchSpeed=100\nShotDelay=2\nShootHigh=true\n"
     "[quiet]\nID=6\nHitFeedback=false\n";
 
