@@ -1,0 +1,137 @@
+#include "engine/resources/model.h"
+
+#include <cstring>
+
+#include "engine/core/data_path.h"
+#include "engine/core/step_guard.h"
+
+namespace I3D {
+
+namespace {
+
+// The ".kxm" reader takes a path that ends in ".kxm" with that text nowhere
+// earlier; letter case counts.
+bool IsKxmPath(const char* path) {
+    const char* found = std::strstr(path, ".kxm");
+    return found && found == path + std::strlen(path) - 4;
+}
+
+template <class Buffer>
+void ReleaseBuffer(Buffer*& buffer) {
+    if (buffer) buffer->Release();
+    buffer = nullptr;
+}
+
+}  // namespace
+
+Vector3 FaceNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    return Normalize(Cross(p0 - p1, p2 - p1));
+}
+
+Model::Model() = default;
+
+Model::~Model() {
+    ReleaseBuffers();
+}
+
+void Model::ReleaseBuffers() {
+    ReleaseBuffer(vertexBuffer_);
+    ReleaseBuffer(indexBuffer_);
+    uploadedTo_ = nullptr;
+}
+
+void Model::Create(const RenderContext& context, const char* path) {
+    IEX::Stepped("Model::Create#LoadModel#%d", [&](int& step) {
+        step = 1;
+        LoadModel(context, path);
+    });
+}
+
+void Model::LoadModel(const RenderContext& context, const char* path) {
+    if (path && IsKxmPath(path)) {
+        LoadKxmFile(path);
+    } else {
+        LoadXFile(path);
+    }
+    Upload(context.device);
+}
+
+std::optional<std::string> Model::TexturePath() const {
+    if (textureName.empty()) return std::nullopt;
+    return JoinDataPath("Textures", textureName.view());
+}
+
+namespace {
+
+// A new managed buffer holding bytes, or null when the device cannot make
+// or fill one: a buffer is never left with undefined contents.
+template <class Buffer, class CreateFn>
+Buffer* MakeBuffer(const void* bytes, UINT size, CreateFn create) {
+    Buffer* buffer = nullptr;
+    create(size, &buffer);
+    if (!buffer) return nullptr;
+    BYTE* data = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &data, 0)) || !data) {
+        buffer->Release();
+        return nullptr;
+    }
+    std::memcpy(data, bytes, size);
+    buffer->Unlock();
+    return buffer;
+}
+
+}  // namespace
+
+void Model::Upload(IDirect3DDevice8* device) {
+    ReleaseBuffers();
+    if (!device) return;
+    uploadedTo_ = device;
+    if (vertices_.Count() > 0) {
+        vertexBuffer_ = MakeBuffer<IDirect3DVertexBuffer8>(
+            vertices_.Data(), UINT(vertices_.Count()) * sizeof(ModelVertex),
+            [&](UINT size, IDirect3DVertexBuffer8** out) {
+                device->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, kModelVertexFormat,
+                                           D3DPOOL_MANAGED, out);
+            });
+    }
+    if (indices_.Count() > 0) {
+        indexBuffer_ = MakeBuffer<IDirect3DIndexBuffer8>(
+            indices_.Data(), UINT(indices_.Count()) * sizeof(uint16_t),
+            [&](UINT size, IDirect3DIndexBuffer8** out) {
+                device->CreateIndexBuffer(size, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                          out);
+            });
+    }
+}
+
+void Model::Render(const RenderContext& context) {
+    IDirect3DDevice8* device = context.device;
+    if (!device) return;
+    // A new device (not a reset) gets the geometry again from the CPU copy.
+    if (uploadedTo_ != device) Upload(device);
+    if (!vertexBuffer_ || !indexBuffer_) return;
+    device->SetVertexShader(kModelVertexFormat);
+    device->SetStreamSource(0, vertexBuffer_, sizeof(ModelVertex));
+    device->SetIndices(indexBuffer_, 0);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(vertices_.Count()), 0,
+                                 UINT(indices_.Count() / 3));
+}
+
+void Model::BeginBatch(const RenderContext& context) {
+    IDirect3DDevice8* device = context.device;
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->SetRenderState(D3DRS_ALPHAREF, 96);
+}
+
+void Model::EndBatch(const RenderContext& context) {
+    IDirect3DDevice8* device = context.device;
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+}
+
+}  // namespace I3D

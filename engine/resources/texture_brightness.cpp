@@ -1,0 +1,115 @@
+// Texel edits of the texture manager: one texel of level 0 changes and the
+// texels above it in the mip chain follow, one lock per level.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/exceptions.h"
+#include "engine/resources/color.h"
+#include "engine/resources/mip_levels.h"
+#include "engine/resources/texture_level.h"
+#include "engine/resources/texture_manager.h"
+
+namespace I3D {
+
+namespace {
+
+struct Channels {
+    int a = 0, r = 0, g = 0, b = 0;
+};
+
+// The mean of the 2 x 2 block that holds (x, y), as far as it lies inside a
+// level of width x height: each channel summed, scaled and truncated.
+Channels BlockMean(const LockedLevel& level, int32_t width, int32_t height, int32_t x, int32_t y) {
+    int32_t x0 = x - x % 2, y0 = y - y % 2;
+    int count = 0;
+    int sum[4] = {0, 0, 0, 0};
+    for (int32_t j = y0; j < y0 + 2 && j < height; ++j) {
+        for (int32_t i = x0; i < x0 + 2 && i < width; ++i) {
+            int c[4];
+            UnpackColor(level.Row(uint32_t(j))[i], c[0], c[1], c[2], c[3]);
+            for (int k = 0; k < 4; ++k) sum[k] += c[k];
+            ++count;
+        }
+    }
+    float scale = 1.0f / float(count);
+    auto mean = [&](int k) { return std::clamp(int(float(sum[k]) * scale), 0, 255); };
+    return {mean(0), mean(1), mean(2), mean(3)};
+}
+
+}  // namespace
+
+void TextureManager::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
+    D3DSURFACE_DESC desc;
+    if (FAILED(texture->GetLevelDesc(0, &desc))) {
+        IEX::ThrowText("TextureManager::Brightness: Can't get description of Texture level 0");
+    }
+    bool inside = x >= 0 && y >= 0 && uint32_t(x) < desc.Width && uint32_t(y) < desc.Height;
+    bool hasMips = texture->GetLevelCount() > 1;
+    Channels above;
+    {
+        LockedLevel level(texture, 0);
+        if (!level.Locked() || !level.HasData() || !level.PitchHolds(desc.Width)) {
+            IEX::ThrowText("TextureManager::Brightness can't lock texture");
+        }
+        if (inside) {
+            uint32_t& texel = level.Row(uint32_t(y))[x];
+            texel = AddBrightness(texel, amount);
+            if (hasMips) above = BlockMean(level, int32_t(desc.Width), int32_t(desc.Height), x, y);
+        }
+        if (FAILED(level.Unlock()))
+            IEX::ThrowText("TextureManager::Brightness can't unlock texture");
+    }
+    if (inside && hasMips) UpdateMipmaps(texture, x, y, above.a, above.r, above.g, above.b);
+}
+
+void TextureManager::BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius,
+                                    int amount) {
+    D3DSURFACE_DESC desc;
+    if (FAILED(texture->GetLevelDesc(0, &desc))) {
+        IEX::ThrowText("TextureManager::Brightness: Can't get description of Texture level 0");
+    }
+    // Texels outside the texture change nothing, so only the part of the
+    // square inside it is visited.
+    int64_t iFrom = std::max<int64_t>(-int64_t(radius), -int64_t(x));
+    int64_t iTo = std::min<int64_t>(radius, int64_t(desc.Width) - 1 - x);
+    int64_t jFrom = std::max<int64_t>(-int64_t(radius), -int64_t(y));
+    int64_t jTo = std::min<int64_t>(radius, int64_t(desc.Height) - 1 - y);
+    for (int64_t i = iFrom; i <= iTo; ++i) {
+        for (int64_t j = jFrom; j <= jTo; ++j) Brightness(texture, int(x + i), int(y + j), amount);
+    }
+}
+
+void TextureManager::UpdateMipmaps(IDirect3DTexture8* texture, int x, int y, int a, int r, int g,
+                                   int b) {
+    D3DSURFACE_DESC desc;
+    if (FAILED(texture->GetLevelDesc(0, &desc))) {
+        IEX::ThrowText("TextureManager::UpdateMipmaps: Can't get description of Texture level 0");
+    }
+    DWORD levels = texture->GetLevelCount();
+    int32_t width = int32_t(desc.Width), height = int32_t(desc.Height);
+    for (DWORD L = 1; L < levels; ++L) {
+        x /= 2;
+        y /= 2;
+        width = MipSide(width, 1);
+        height = MipSide(height, 1);
+        // A texel that falls off an odd edge has no place in this level, and
+        // so none in the levels above it.
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        LockedLevel level(texture, UINT(L));
+        if (!level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
+            IEX::ThrowText("Tank::DrawTracks can't lock texture");
+        }
+        level.Row(uint32_t(y))[x] = PackColor(a, r, g, b);
+        if (L + 1 < levels) {
+            Channels next = BlockMean(level, width, height, x, y);
+            a = next.a;
+            r = next.r;
+            g = next.g;
+            b = next.b;
+        }
+        if (FAILED(level.Unlock()))
+            IEX::ThrowText("TextureManager::Brightness can't unlock texture");
+    }
+}
+
+}  // namespace I3D

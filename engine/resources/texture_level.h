@@ -1,0 +1,46 @@
+#pragma once
+// One locked level of a texture, unlocked again on every way out of the
+// scope that locked it unless Unlock was called first.
+
+#include <cstdint>
+
+#include "engine/platform/d3d8.h"
+
+namespace I3D {
+
+class LockedLevel {
+  public:
+    LockedLevel(IDirect3DTexture8* texture, UINT level) : texture_(texture), level_(level) {
+        result_ = texture->LockRect(level, &rect_, nullptr, 0);
+        locked_ = SUCCEEDED(result_);
+    }
+    ~LockedLevel() {
+        if (locked_) texture_->UnlockRect(level_);
+    }
+    LockedLevel(const LockedLevel&) = delete;
+    LockedLevel& operator=(const LockedLevel&) = delete;
+
+    bool Locked() const { return locked_; }
+    bool HasData() const { return rect_.pBits != nullptr; }
+    // Whether rows of `width` texels fit in the pitch the lock reported.
+    bool PitchHolds(uint32_t width) const {
+        return rect_.Pitch >= 0 && uint64_t(rect_.Pitch) >= uint64_t(width) * 4;
+    }
+    uint32_t* Row(uint32_t y) const {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect_.pBits) +
+                                           size_t(y) * size_t(rect_.Pitch));
+    }
+    HRESULT Unlock() {
+        locked_ = false;
+        return texture_->UnlockRect(level_);
+    }
+
+  private:
+    IDirect3DTexture8* texture_;
+    UINT level_;
+    D3DLOCKED_RECT rect_;
+    HRESULT result_ = D3D_OK;
+    bool locked_ = false;
+};
+
+}  // namespace I3D
