@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace I3D {
 
@@ -28,36 +30,55 @@ class RecordTable {
     const T& Default() const { return default_; }
 
     T* Find(int64_t id) {
-        if (id < 0 || id > INT32_MAX) return nullptr;
-        auto it = records_.find(int32_t(id));
-        return it == records_.end() ? nullptr : it->second.get();
+        Node* node = FindNode(id);
+        return node ? &node->record : nullptr;
     }
     const T* Find(int64_t id) const { return const_cast<RecordTable*>(this)->Find(id); }
 
+    // The name of the file group the record at id was read from ("" when
+    // undefined), for messages about the data.
+    const std::string& GroupOf(int64_t id) const {
+        static const std::string kNone;
+        const Node* node = const_cast<RecordTable*>(this)->FindNode(id);
+        return node ? node->group : kNone;
+    }
+
     // Stores a copy of record at id (id >= 0; a negative id stores nothing
     // and returns null). An existing record is overwritten where it lives.
-    T* Store(int32_t id, const T& record) {
+    T* Store(int32_t id, const T& record, std::string_view group = {}) {
         if (id < 0) return nullptr;
         auto& node = records_[id];
         if (node)
-            *node = record;
+            node->record = record;
         else
-            node = std::make_unique<T>(record);
-        return node.get();
+            node = std::make_unique<Node>(Node{record, {}});
+        node->group = group;
+        return &node->record;
     }
 
     // Defined records in increasing ID order.
     template <class Visit>
     void ForEachDefined(Visit&& visit) {
-        for (auto& [id, record] : records_) visit(int64_t(id), *record);
+        for (auto& [id, node] : records_) visit(int64_t(id), node->record);
     }
     template <class Visit>
     void ForEachDefined(Visit&& visit) const {
-        for (const auto& [id, record] : records_) visit(int64_t(id), const_cast<const T&>(*record));
+        for (const auto& [id, node] : records_)
+            visit(int64_t(id), const_cast<const T&>(node->record));
     }
 
   private:
-    std::map<int32_t, std::unique_ptr<T>> records_;
+    struct Node {
+        T record;
+        std::string group;
+    };
+    Node* FindNode(int64_t id) {
+        if (id < 0 || id > INT32_MAX) return nullptr;
+        auto it = records_.find(int32_t(id));
+        return it == records_.end() ? nullptr : it->second.get();
+    }
+
+    std::map<int32_t, std::unique_ptr<Node>> records_;
     T default_{};
 };
 

@@ -9,6 +9,11 @@
 namespace I3D {
 namespace {
 
+const char* GroupName(const IniLoader& ini, int32_t g) {
+    const char* name = ini.GetGroupName(g);
+    return name ? name : "";
+}
+
 using Rule = KeyRule<ParticleEffectType>;
 
 // A sheet of zero or negative columns or rows would make every frame
@@ -83,7 +88,7 @@ void ParticleEffectLibrary::Read(const IniLoader& ini) {
             if (const Rule* rule = FindKeyRule(kRules, ini.GetKeyName(g, k)))
                 rule->apply(type, ini.GetValue(g, k));
         id = type.id;
-        types_.Store(type.id, type);
+        types_.Store(type.id, type, GroupName(ini, g));
     }
 }
 

@@ -6,6 +6,11 @@
 namespace IGAME {
 namespace {
 
+const char* GroupName(const IniLoader& ini, int32_t g) {
+    const char* name = ini.GetGroupName(g);
+    return name ? name : "";
+}
+
 using Rule = I3D::KeyRule<DecalType>;
 
 #define FLOAT_KEY(key, field)                                                  \
@@ -60,7 +65,7 @@ void DecalLibrary::Read(const IniLoader& ini) {
             if (const Rule* rule = I3D::FindKeyRule(kRules, ini.GetKeyName(g, k)))
                 rule->apply(scratch, ini.GetValue(g, k));
         int64_t index = types_.Count();
-        if (index <= INT32_MAX) types_.Store(int32_t(index), scratch);
+        if (index <= INT32_MAX) types_.Store(int32_t(index), scratch, GroupName(ini, g));
     }
 }
 

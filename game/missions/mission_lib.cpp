@@ -83,6 +83,10 @@ void MissionLib::Create(const char* folder) {
     });
 }
 
+void MissionLib::AddMissionFile(const char* folder, const char* fileName) {
+    IEX::Stepped("MissionLib::Create#%d", [&](int& step) { ReadMission(folder, fileName, step); });
+}
+
 void MissionLib::ReadMission(const char* folder, const char* fileName, int& step) {
     std::string path = I3D::Format("%s\\%s", folder, fileName);
     auto mission = std::make_unique<Mission>();

@@ -24,6 +24,10 @@ class MissionLib {
     // anything else becomes "MissionLib::Create#<step>".
     void Create(const char* folder);
 
+    // Reads one mission file of folder and appends it, exactly as Create
+    // does for each file; for tools that report every broken file at once.
+    void AddMissionFile(const char* folder, const char* fileName);
+
     // Index of the mission whose file name equals fileName byte for byte;
     // raises "MissionLib::GetMissionNum: Mission not found: <name>".
     int32_t GetMissionNum(const char* fileName) const;

@@ -7,6 +7,11 @@
 namespace IGAME {
 namespace {
 
+const char* GroupName(const IniLoader& ini, int32_t g) {
+    const char* name = ini.GetGroupName(g);
+    return name ? name : "";
+}
+
 using Rule = I3D::KeyRule<ProjectileType>;
 
 #define INT_KEY(key, field)                                                       \
@@ -86,7 +91,7 @@ void ProjectileLibrary::Read(const IniLoader& ini) {
         for (int32_t k = 0; k < ini.GetKeyCount(g); ++k)
             if (const Rule* rule = I3D::FindKeyRule(kRules, ini.GetKeyName(g, k)))
                 rule->apply(scratch, ini.GetValue(g, k));
-        types_.Store(scratch.id, scratch);
+        types_.Store(scratch.id, scratch, GroupName(ini, g));
     }
 }
 

@@ -10,6 +10,11 @@
 namespace IGAME {
 namespace {
 
+const char* GroupName(const IniLoader& ini, int32_t g) {
+    const char* name = ini.GetGroupName(g);
+    return name ? name : "";
+}
+
 using Rule = I3D::KeyRule<TankType>;
 
 // "Israel", "Palestine", "Neutral", "Biest"; any other word leaves the side.
@@ -179,7 +184,7 @@ void TankLibrary::ReadGroups(const IniLoader& ini, TankLoadTrace& trace) {
             trace.Line(key ? key : "", TrueFalse(scratch.isSpecialBuilding));
         }
         // Negative IDs name no slot: the group is read and traced, not stored.
-        types_.Store(scratch.id, scratch);
+        types_.Store(scratch.id, scratch, GroupName(ini, g));
     }
 }
 
