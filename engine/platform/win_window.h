@@ -69,6 +69,9 @@ void SetHeadlessDesktopSize(int width, int height);
 // Moves the display's pending events into the message queue without
 // dispatching anything, so that input observers see them now.
 void PumpPlatformEvents();
+// Starts the display's video side if it is not running yet (for code that
+// reads the mouse before any window exists). False without a display.
+bool StartPlatformVideo();
 // Full-screen on the desktop (the picture is scaled to it) or back.
 bool SetWindowFullscreen(HWND window, bool fullscreen);
 

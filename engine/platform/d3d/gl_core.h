@@ -1,0 +1,24 @@
+#pragma once
+// The one OpenGL context of the process. It is made on a small hidden
+// window of its own, so that it outlives every game window and every
+// device object: resources keep their GPU copies across device restarts,
+// and GPU names can be deleted whenever the last reference goes.
+
+struct SDL_Window;
+
+namespace I3D::D3D {
+
+struct GlCore {
+    SDL_Window* home = nullptr;
+    void* context = nullptr;
+    SDL_Window* current = nullptr;
+    bool bgraColourArrays = false;  // colour arrays can be read as B, G, R, A
+    int textureUnits = 0;
+};
+
+// The context, made on first use; null when OpenGL 2.1 is not available.
+GlCore* AcquireGlCore();
+// The context made current on window (no-op when it already is).
+void MakeGlCurrent(SDL_Window* window);
+
+}  // namespace I3D::D3D

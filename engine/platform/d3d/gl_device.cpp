@@ -1,0 +1,647 @@
+// The device on OpenGL 2.1's fixed-function pipeline. The device keeps the
+// Direct3D state as its truth (device_core); GL receives it lazily at each
+// draw, group by group, only where something changed since the last draw.
+//
+// Conventions bridged here:
+//  - matrices load unchanged (row-vector row-major is GL's column-major);
+//    the projection gets a z remap so that Direct3D's 0..1 depth range
+//    becomes GL's -1..1;
+//  - lights live in world space: their positions are given under the view
+//    matrix alone;
+//  - colours are ARGB words (bytes B, G, R, A);
+//  - the defaults GL does not share (depth LESSEQUAL, black global
+//    ambient, no specular, black lights and material) are set explicitly.
+
+#include "engine/platform/d3d/gl_device.h"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "engine/platform/d3d/device_core.h"
+#include "engine/platform/d3d/gl_core.h"
+#include "engine/platform/win_window.h"
+#include "engine/platform/window/window_system.h"
+
+namespace I3D::D3D {
+
+namespace {
+
+enum Dirty : uint32_t {
+    kRaster = 1u << 0,
+    kTransforms = 1u << 1,
+    kLights = 1u << 2,
+    kMaterial = 1u << 3,
+    kStages = 1u << 4,
+    kAll = 0xFFFFFFFFu,
+};
+
+void Unpack(D3DCOLOR c, float out[4]) {
+    out[0] = float((c >> 16) & 0xFF) / 255.0f;
+    out[1] = float((c >> 8) & 0xFF) / 255.0f;
+    out[2] = float(c & 0xFF) / 255.0f;
+    out[3] = float((c >> 24) & 0xFF) / 255.0f;
+}
+
+GLenum BlendFactor(DWORD b) {
+    switch (b) {
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_ONE:
+            return GL_ONE;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        default:
+            return GL_ONE;
+    }
+}
+
+GLenum Compare(DWORD f) {
+    switch (f) {
+        case D3DCMP_NEVER:
+            return GL_NEVER;
+        case D3DCMP_LESS:
+            return GL_LESS;
+        case D3DCMP_EQUAL:
+            return GL_EQUAL;
+        case D3DCMP_LESSEQUAL:
+            return GL_LEQUAL;
+        case D3DCMP_GREATER:
+            return GL_GREATER;
+        case D3DCMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLint Address(DWORD a) {
+    switch (a) {
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(DWORD min, DWORD mip, bool hasMips) {
+    bool linear = min == D3DTEXF_LINEAR;
+    if (mip == D3DTEXF_NONE || !hasMips) return linear ? GL_LINEAR : GL_NEAREST;
+    if (mip == D3DTEXF_LINEAR) return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+}
+
+// Byte offsets of the parts of one vertex of the format.
+struct VertexLayout {
+    int normal = -1, diffuse = -1, texture = -1;
+    int textureSets = 0;
+};
+
+VertexLayout LayoutOf(DWORD fvf) {
+    VertexLayout l;
+    int at = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW ? 16 : 12;
+    if (fvf & D3DFVF_NORMAL) {
+        l.normal = at;
+        at += 12;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        l.diffuse = at;
+        at += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) at += 4;
+    l.textureSets = int((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    if (l.textureSets > 0) l.texture = at;
+    return l;
+}
+
+// Direct3D's clip depth 0..w becomes GL's -w..w: z' = 2z - w.
+const D3DMATRIX& DepthRemap() {
+    static const D3DMATRIX m = [] {
+        D3DMATRIX r = D3DMATRIX::Identity();
+        r.m[2][2] = 2;
+        r.m[3][2] = -1;
+        return r;
+    }();
+    return m;
+}
+
+class GlDevice final : public DeviceCore {
+  public:
+    GlDevice(HWND window, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters, GlCore* core)
+        : DeviceCore(window, behaviour, parameters), core_(core) {}
+
+    bool Start() {
+        PlatformWindow* w = Windows::Live(Window());
+        if (!w || !w->sdl) return false;
+        sdl_ = w->sdl;
+        ApplyPresentation(Parameters());
+        return true;
+    }
+
+    void BackBufferSize(UINT* width, UINT* height) override {
+        int w = 0, h = 0;
+        if (Live()) SDL_GL_GetDrawableSize(sdl_, &w, &h);
+        *width = UINT(std::max(0, w));
+        *height = UINT(std::max(0, h));
+    }
+
+    bool ReadBack(std::vector<uint32_t>* argb, UINT* width, UINT* height) {
+        if (!Current()) return false;
+        BackBufferSize(width, height);
+        argb->assign(size_t(*width) * *height, 0);
+        if (argb->empty()) return true;
+        std::vector<uint32_t> rows(argb->size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, GLsizei(*width), GLsizei(*height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     rows.data());
+        // GL's rows start at the bottom.
+        for (UINT r = 0; r < *height; ++r)
+            std::copy_n(rows.data() + size_t(*height - 1 - r) * *width, *width,
+                        argb->data() + size_t(r) * *width);
+        return true;
+    }
+
+  protected:
+    void OnStateChanged(StateKind kind, DWORD, DWORD) override {
+        switch (kind) {
+            case StateKind::RenderState:
+                dirty_ |= kRaster | kLights | kStages;
+                break;
+            case StateKind::StageState:
+            case StateKind::Texture:
+                dirty_ |= kStages;
+                break;
+            case StateKind::Transform:
+                dirty_ |= kTransforms | kLights;
+                break;
+            case StateKind::Light:
+            case StateKind::LightEnable:
+                dirty_ |= kLights;
+                break;
+            case StateKind::Material:
+                dirty_ |= kMaterial;
+                break;
+            case StateKind::VertexFormat:
+                dirty_ |= kRaster;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void DoDraw(const DrawCall& draw) override {
+        if (!Current()) return;
+        ApplyState();
+        UINT count = draw.primitiveCount * 3;
+        SetArrays(draw);
+        if (draw.indexed)
+            glDrawRangeElements(GL_TRIANGLES, draw.lowestIndex, draw.highestIndex, GLsizei(count),
+                                GL_UNSIGNED_SHORT, draw.indices);
+        else
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
+    }
+
+    void DoClear(DWORD flags, D3DCOLOR colour, float z) override {
+        if (!Current()) return;
+        UpdateViewport();
+        GLbitfield bits = 0;
+        if (flags & D3DCLEAR_TARGET) {
+            float c[4];
+            Unpack(colour, c);
+            glClearColor(c[0], c[1], c[2], c[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & D3DCLEAR_ZBUFFER) {
+            glClearDepth(z);
+            glDepthMask(GL_TRUE);  // the clear ignores the write mask
+            bits |= GL_DEPTH_BUFFER_BIT;
+            dirty_ |= kRaster;
+        }
+        if (bits) glClear(bits);
+    }
+
+    HRESULT DoPresent() override {
+        if (!Current()) return D3D_OK;
+        SDL_GL_SwapWindow(sdl_);
+        return D3D_OK;
+    }
+
+    HRESULT DoReset(const D3DPRESENT_PARAMETERS& parameters) override {
+        if (!Live()) return D3DERR_INVALIDCALL;
+        if (!ApplyPresentation(parameters)) return D3DERR_INVALIDCALL;
+        dirty_ = kAll;
+        return D3D_OK;
+    }
+
+    // Lost while full-screen and minimised, as an exclusive screen would be.
+    HRESULT DoTestCooperativeLevel() override {
+        PlatformWindow* w = Windows::Live(Window());
+        if (w && !Parameters().Windowed && w->show == ShowState::Minimized) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return D3DERR_DEVICELOST;
+        }
+        return D3D_OK;
+    }
+
+  private:
+    bool Live() { return Windows::Live(Window()) && Windows::Live(Window())->sdl == sdl_; }
+    bool Current() {
+        if (!Live()) return false;
+        MakeGlCurrent(sdl_);
+        return core_->current == sdl_;
+    }
+
+    bool ApplyPresentation(const D3DPRESENT_PARAMETERS& p) {
+        if (!SetWindowFullscreen(Window(), !p.Windowed)) return false;
+        if (!Current()) return false;
+        SDL_GL_SetSwapInterval(p.Windowed ? 0 : 1);
+        InitialiseGl();
+        UpdateViewport();
+        dirty_ = kAll;
+        return true;
+    }
+
+    void UpdateViewport() {
+        UINT w = 0, h = 0;
+        BackBufferSize(&w, &h);
+        glViewport(0, 0, GLsizei(w), GLsizei(h));
+    }
+
+    // GL defaults that never change with the Direct3D state.
+    void InitialiseGl() {
+        glDepthRange(0, 1);
+        glDisable(GL_DITHER);
+        glDisable(GL_FOG);
+        glDisable(GL_NORMALIZE);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glEnableClientState(GL_VERTEX_ARRAY);
+    }
+
+    void ApplyState() {
+        if (dirty_ & kRaster) ApplyRaster();
+        if (dirty_ & kTransforms) ApplyTransforms();
+        if (dirty_ & kLights) ApplyLights();
+        if (dirty_ & kMaterial) ApplyMaterial();
+        if (dirty_ & kStages) ApplyStages();
+        ApplyDirtyTextures();
+        dirty_ = 0;
+    }
+
+    void Enable(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+
+    void ApplyRaster() {
+        const auto& rs = state_.renderStates;
+        Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+        glDepthFunc(Compare(rs[D3DRS_ZFUNC]));
+        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                                                 : GL_FILL);
+        glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+        Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != FALSE);
+        glAlphaFunc(Compare(rs[D3DRS_ALPHAFUNC]), float(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+        Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
+        glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+        switch (rs[D3DRS_CULLMODE]) {
+            case D3DCULL_NONE:
+                glDisable(GL_CULL_FACE);
+                break;
+            case D3DCULL_CW:
+                glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CCW);
+                glCullFace(GL_BACK);
+                break;
+            default:
+                glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CW);
+                glCullFace(GL_BACK);
+                break;
+        }
+        bool lighting = rs[D3DRS_LIGHTING] != FALSE;
+        Enable(GL_LIGHTING, lighting);
+        float ambient[4];
+        Unpack(rs[D3DRS_AMBIENT], ambient);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
+        Enable(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != FALSE);
+        bool vertexColour = lighting && (state_.fvf & D3DFVF_DIFFUSE) && rs[D3DRS_COLORVERTEX] &&
+                            rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+        if (vertexColour) glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        Enable(GL_COLOR_MATERIAL, vertexColour);
+        dirty_ |= kMaterial;  // colour material overwrote the diffuse term
+    }
+
+    void ApplyTransforms() {
+        glMatrixMode(GL_PROJECTION);
+        D3DMATRIX projection = state_.projection * DepthRemap();
+        glLoadMatrixf(&projection.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        D3DMATRIX modelView = state_.world * state_.view;
+        glLoadMatrixf(&modelView.m[0][0]);
+    }
+
+    void ApplyLights() {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&state_.view.m[0][0]);
+        static const float black[4] = {0, 0, 0, 1};
+        for (int i = 0; i < D3D_LIGHTS; ++i) {
+            GLenum id = GL_LIGHT0 + GLenum(i);
+            if (!state_.lightEnabled[i]) {
+                glDisable(id);
+                continue;
+            }
+            const D3DLIGHT8& l = state_.lights[i];
+            glEnable(id);
+            glLightfv(id, GL_AMBIENT, &l.Ambient.r);
+            glLightfv(id, GL_DIFFUSE, &l.Diffuse.r);
+            glLightfv(id, GL_SPECULAR, black);  // specular stays off
+            if (l.Type == D3DLIGHT_DIRECTIONAL) {
+                float towards[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0};
+                glLightfv(id, GL_POSITION, towards);
+                glLightf(id, GL_CONSTANT_ATTENUATION, 1);
+                glLightf(id, GL_LINEAR_ATTENUATION, 0);
+                glLightf(id, GL_QUADRATIC_ATTENUATION, 0);
+                glLightf(id, GL_SPOT_CUTOFF, 180);
+            } else {
+                float at[4] = {l.Position.x, l.Position.y, l.Position.z, 1};
+                glLightfv(id, GL_POSITION, at);
+                glLightf(id, GL_CONSTANT_ATTENUATION, l.Attenuation0);
+                glLightf(id, GL_LINEAR_ATTENUATION, l.Attenuation1);
+                glLightf(id, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
+                glLightf(id, GL_SPOT_CUTOFF, 180);
+            }
+        }
+        D3DMATRIX modelView = state_.world * state_.view;
+        glLoadMatrixf(&modelView.m[0][0]);
+    }
+
+    void ApplyMaterial() {
+        static const float black[4] = {0, 0, 0, 1};
+        const D3DMATERIAL8& m = state_.material;
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.Ambient.r);
+        if (!glIsEnabled(GL_COLOR_MATERIAL))
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.Diffuse.r);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &m.Emissive.r);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+    }
+
+    GLint Source(DWORD arg, int stage) {
+        switch (arg & 0x0F) {
+            case D3DTA_TEXTURE:
+                return GL_TEXTURE;
+            case D3DTA_TFACTOR:
+                return GL_CONSTANT;
+            case D3DTA_CURRENT:
+                return stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS;
+            default:
+                return GL_PRIMARY_COLOR;
+        }
+    }
+
+    // One combiner function (colour or alpha) of a unit from a stage's op.
+    void Combine(int stage, DWORD op, DWORD arg1, DWORD arg2, bool alpha) {
+        GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+        GLenum src0 = alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB;
+        GLenum src1 = alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB;
+        GLenum operand0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
+        GLenum operand1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
+        GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
+        GLint operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+        GLint function = GL_MODULATE;
+        float factor = 1;
+        switch (op) {
+            case D3DTOP_DISABLE:  // alpha of an enabled stage: passes
+                function = GL_REPLACE;
+                arg1 = D3DTA_CURRENT;
+                break;
+            case D3DTOP_SELECTARG1:
+                function = GL_REPLACE;
+                break;
+            case D3DTOP_SELECTARG2:
+                function = GL_REPLACE;
+                arg1 = arg2;
+                break;
+            case D3DTOP_MODULATE2X:
+                factor = 2;
+                break;
+            case D3DTOP_MODULATE4X:
+                factor = 4;
+                break;
+            case D3DTOP_ADD:
+                function = GL_ADD;
+                break;
+            case D3DTOP_ADDSIGNED:
+                function = GL_ADD_SIGNED;
+                break;
+            case D3DTOP_ADDSIGNED2X:
+                function = GL_ADD_SIGNED;
+                factor = 2;
+                break;
+            case D3DTOP_SUBTRACT:
+                function = GL_SUBTRACT;
+                break;
+            default:
+                break;
+        }
+        glTexEnvi(GL_TEXTURE_ENV, combine, function);
+        glTexEnvi(GL_TEXTURE_ENV, src0, Source(arg1, stage));
+        glTexEnvi(GL_TEXTURE_ENV, operand0, operand);
+        glTexEnvi(GL_TEXTURE_ENV, src1, Source(arg2, stage));
+        glTexEnvi(GL_TEXTURE_ENV, operand1, operand);
+        glTexEnvf(GL_TEXTURE_ENV, scale, factor);
+    }
+
+    void ApplyStages() {
+        bool disabledBefore = false;
+        float factor[4];
+        Unpack(state_.renderStates[D3DRS_TEXTUREFACTOR], factor);
+        for (int stage = 0; stage < D3D_TEXTURE_STAGES; ++stage) {
+            const auto& ts = state_.stageStates[stage];
+            Texture* texture = BoundTexture(stage);
+            glActiveTexture(GL_TEXTURE0 + GLenum(stage));
+            disabledBefore |= ts[D3DTSS_COLOROP] == D3DTOP_DISABLE;
+            // A stage without a texture passes the colour it receives.
+            unitOn_[stage] = !disabledBefore && texture;
+            if (!unitOn_[stage]) {
+                glDisable(GL_TEXTURE_2D);
+                continue;
+            }
+            glEnable(GL_TEXTURE_2D);
+            BindTexture(texture, stage);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+            Combine(stage, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false);
+            Combine(stage, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true);
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // Makes the GPU copy, uploads changed levels and applies the stage's
+    // sampling (Direct3D keeps it per stage, GL per texture).
+    void BindTexture(Texture* texture, int stage) {
+        if (!texture->gpuName) {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            texture->gpuName = name;
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture->LevelCount() - 1);
+            GLint internal = texture->Format() == D3DFMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8;
+            for (int l = 0; l < texture->LevelCount(); ++l) {
+                const Texture::Level& level = texture->LevelAt(l);
+                glTexImage2D(GL_TEXTURE_2D, l, internal, GLsizei(level.width),
+                             GLsizei(level.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                             level.texels.data());
+            }
+            texture->dirtyLevels_ = 0;
+            texture->gpuSamplingValid = false;
+        } else {
+            glBindTexture(GL_TEXTURE_2D, texture->gpuName);
+        }
+        Upload(texture);
+        const auto& ts = state_.stageStates[stage];
+        uint32_t wanted[5] = {ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER],
+                              ts[D3DTSS_ADDRESSU], ts[D3DTSS_ADDRESSV]};
+        if (texture->gpuSamplingValid && std::equal(wanted, wanted + 5, texture->gpuSampling))
+            return;
+        bool hasMips = texture->LevelCount() > 1;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                        wanted[0] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        MinFilter(wanted[1], wanted[2], hasMips));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Address(wanted[3]));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Address(wanted[4]));
+        std::copy(wanted, wanted + 5, texture->gpuSampling);
+        texture->gpuSamplingValid = true;
+    }
+
+    void Upload(Texture* texture) {
+        if (!texture->dirtyLevels_) return;
+        for (int l = 0; l < texture->LevelCount(); ++l) {
+            if (!(texture->dirtyLevels_ & (1u << l))) continue;
+            const Texture::Level& level = texture->LevelAt(l);
+            glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, GLsizei(level.width), GLsizei(level.height),
+                            GL_BGRA, GL_UNSIGNED_BYTE, level.texels.data());
+        }
+        texture->dirtyLevels_ = 0;
+    }
+
+    // Textures changed since they were bound are uploaded before the draw.
+    void ApplyDirtyTextures() {
+        for (int stage = 0; stage < D3D_TEXTURE_STAGES; ++stage) {
+            Texture* texture = BoundTexture(stage);
+            if (!unitOn_[stage] || !texture->dirtyLevels_) continue;
+            glActiveTexture(GL_TEXTURE0 + GLenum(stage));
+            glBindTexture(GL_TEXTURE_2D, texture->gpuName);
+            Upload(texture);
+            glActiveTexture(GL_TEXTURE0);
+        }
+    }
+
+    void SetArrays(const DrawCall& draw) {
+        VertexLayout layout = LayoutOf(state_.fvf);
+        const uint8_t* base = draw.vertices;
+        GLsizei stride = GLsizei(draw.stride);
+        glVertexPointer(3, GL_FLOAT, stride, base);
+        if (layout.normal >= 0) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, stride, base + layout.normal);
+        } else {
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glNormal3f(0, 0, 0);
+        }
+        if (layout.diffuse >= 0) {
+            glEnableClientState(GL_COLOR_ARRAY);
+            if (core_->bgraColourArrays) {
+                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
+            } else {
+                SwizzleColours(draw, layout.diffuse);
+                glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours_.data());
+            }
+        } else {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glColor4f(1, 1, 1, 1);
+        }
+        for (int stage = 0; stage < D3D_TEXTURE_STAGES; ++stage) {
+            glClientActiveTexture(GL_TEXTURE0 + GLenum(stage));
+            int set = int(state_.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+            if (unitOn_[stage] && set < layout.textureSets) {
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                glTexCoordPointer(2, GL_FLOAT, stride, base + layout.texture + 8 * set);
+            } else {
+                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            }
+        }
+        glClientActiveTexture(GL_TEXTURE0);
+    }
+
+    // Without BGRA colour arrays the colours are copied as R, G, B, A.
+    void SwizzleColours(const DrawCall& draw, int offset) {
+        UINT count = draw.indexed ? draw.highestIndex + 1 : draw.primitiveCount * 3;
+        colours_.resize(count);
+        for (UINT i = 0; i < count; ++i) {
+            uint32_t c;
+            std::memcpy(&c, draw.vertices + size_t(i) * draw.stride + offset, 4);
+            colours_[i] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFF) | ((c & 0xFF) << 16);
+        }
+    }
+
+    GlCore* core_;
+    SDL_Window* sdl_ = nullptr;
+    uint32_t dirty_ = kAll;
+    bool unitOn_[D3D_TEXTURE_STAGES] = {};
+    std::vector<uint32_t> colours_;
+};
+
+}  // namespace
+
+HRESULT MakeGlDevice(HWND window, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters,
+                     IDirect3DDevice8** device) {
+    GlCore* core = AcquireGlCore();
+    if (!core || core->textureUnits < D3D_TEXTURE_STAGES) return D3DERR_NOTAVAILABLE;
+    auto* d = new GlDevice(window, behaviour, parameters, core);
+    if (!d->Start()) {
+        d->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *device = d;
+    return D3D_OK;
+}
+
+bool GlReadBackBuffer(IDirect3DDevice8* device, std::vector<uint32_t>* argb, UINT* width,
+                      UINT* height) {
+    auto* d = dynamic_cast<GlDevice*>(device);
+    return d && d->ReadBack(argb, width, height);
+}
+
+}  // namespace I3D::D3D
