@@ -297,3 +297,33 @@ void Tank::Spawn(const SpawnRequest& request) {
 }
 
 }  // namespace IGAME
+
+namespace IGAME {
+
+static const FrameContext& FrameOf(const UnitCreateInfo& create) {
+    static const FrameContext kNone;
+    return create.renderContext ? *create.renderContext : kNone;
+}
+
+bool Tank::InRect(const ScreenRect& rect) {
+    UpdateScreenPos(FrameOf(create).viewProjection);
+    float ylo = std::min(rect.y1, rect.y2), yhi = std::max(rect.y1, rect.y2);
+    return rect.xmin <= screenPos.x && screenPos.x <= rect.xmax && ylo <= screenPos.y &&
+           screenPos.y <= yhi;
+}
+
+float Tank::ScreenDistance(const I3D::Vector2& point) const {
+    const FrameContext& frame = FrameOf(create);
+    const Vector3& p = hull.position;
+    if (I3D::TransformCoord(p, frame.view).z < 0) return 10000.0f;
+    Vector3 s = I3D::TransformCoord(p, frame.viewProjection);
+    float scale = 0;
+    for (const Vector3& e : {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)}) {
+        Vector3 q = I3D::TransformCoord(p + e, frame.viewProjection);
+        scale = std::max(scale, std::hypot(q.x - s.x, q.y - s.y));
+    }
+    if (scale == 0) scale = 0.001f;
+    return std::hypot(point.x - s.x, point.y - s.y) / scale;
+}
+
+}  // namespace IGAME

@@ -51,6 +51,12 @@ struct UnitCreateInfo {
     ModelSource* models = nullptr;
 };
 
+// A screen rectangle in normalised device coordinates; y1 and y2 may come
+// in either order.
+struct ScreenRect {
+    float xmin = 0, xmax = 0, y1 = 0, y2 = 0;
+};
+
 enum OrderState : int32_t {
     OrderIdle = 0,
     OrderDrive = 1,
@@ -129,6 +135,12 @@ class Tank : public MinimapObject {
     // Screen position in normalised device coordinates for the given
     // view-projection (also stored in screenPos).
     const I3D::Vector3& UpdateScreenPos(const I3D::Matrix4& viewProjection);
+    // Whether the unit's projected position lies in rect (refreshes
+    // screenPos from the frame's view-projection).
+    bool InRect(const ScreenRect& rect);
+    // How far point lies from the unit on screen, in world units at the
+    // unit's depth; 10000 when the unit is behind the camera.
+    float ScreenDistance(const I3D::Vector2& point) const;
     // Health bar colour (A8R8G8B8) and right end (x from -1 to 2f - 1).
     uint32_t HealthBarColor() const;
     float HealthFraction() const;

@@ -215,5 +215,27 @@ TEST_F(TankTest, ForgettingAUnitDropsItAsTargetAndEndsTheAttack) {
     EXPECT_EQ(a->orderState, IGAME::OrderPath);
 }
 
+TEST_F(TankTest, ScreenTestsUseTheCamerasProjection) {
+    // Screen x and y are a 64th of world x and z; the view depth is z.
+    const float k = 1.0f / 64;
+    world.frame.viewProjection = I3D::Matrix4::Scaling(k, 0, k);
+    world.frame.viewProjection.m[2][1] = k;
+    Tank* unit = world.AddUnit(kTank, 2, 16, 32);  // screen (0.25, 0.5)
+    struct Case {
+        IGAME::ScreenRect rect;
+        bool inside;
+    } cases[] = {{{0.125f, 0.5f, 0.25f, 0.75f}, true},
+                 {{0.125f, 0.5f, 0.75f, 0.25f}, true},  // y corners in either order
+                 {{0.25f, 0.25f, 0.5f, 0.5f}, true},    // edges count
+                 {{0.26f, 0.5f, 0.25f, 0.75f}, false},
+                 {{0.125f, 0.5f, 0.51f, 0.75f}, false}};
+    for (const Case& c : cases) EXPECT_EQ(unit->InRect(c.rect), c.inside) << c.rect.xmin;
+    EXPECT_EQ(unit->screenPos.x, 0.25f);
+    // One world unit is a 64th on screen, so 5/64 away is 5 units.
+    EXPECT_NEAR(unit->ScreenDistance({0.25f + 5 * k, 0.5f}), 5.0f, 1e-4);
+    world.frame.view = I3D::Matrix4::Translation(0, 0, -100);
+    EXPECT_EQ(unit->ScreenDistance({0.25f, 0.5f}), 10000.0f);
+}
+
 }  // namespace
 }  // namespace korvex_test
