@@ -109,6 +109,10 @@ void DSSound::Play(float pan) {
     if (b < 0) return;  // every copy is sounding
     IDirectSoundBuffer* buffer = buffers_[b];
 
+    // Pan and volume go first, so that the mixer never plays the start of
+    // the sound with the pan of the copy's previous play.
+    if (!std::isnan(pan)) buffer->SetPan(PanFromPosition(pan));
+    buffer->SetVolume(kSoundVolume);
     HRESULT result = buffer->Play(0, 0, 0);
     if (result == DSERR_BUFFERLOST) {
         // A lost buffer is restored once; if that fails this play is silent.
@@ -117,9 +121,6 @@ void DSSound::Play(float pan) {
         if (result == DSERR_BUFFERLOST) return;
     }
     if (const char* text = PlayFailureText(result)) throw IEX::TextException(text);
-
-    if (!std::isnan(pan)) buffer->SetPan(PanFromPosition(pan));
-    buffer->SetVolume(kSoundVolume);
     next_ = b + 1;
 }
 
