@@ -3,6 +3,11 @@
 
 #include "engine/scene/terrain_interface.h"
 
+class IDirect3DTexture8;
+namespace I3D {
+struct RenderContext;
+}
+
 class FlatTerrain : public I3D::TerrainInterface {
   public:
     explicit FlatTerrain(float height, float size = 2048) : height_(height), size_(size) {}
@@ -18,6 +23,11 @@ class FlatTerrain : public I3D::TerrainInterface {
     bool HasWater(int, int) const override { return height_ < I3D::kWaterLevel; }
     bool InRegion(float, float) const override { return false; }
     float GetType3Factor(float, float) const override { return 0; }
+    // No colour map: these tests never draw.
+    virtual IDirect3DTexture8* GetTexture(const I3D::RenderContext&, float, float, float,
+                                          float) const {
+        return nullptr;
+    }
 
     float height_;
     float size_;

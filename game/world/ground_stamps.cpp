@@ -1,0 +1,114 @@
+#include "game/world/ground_stamps.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/world/world_scene.h"
+
+namespace IGAME {
+
+namespace {
+const DecalType& DefaultDecalType() {
+    static const DecalType kDefault;
+    return kDefault;
+}
+}  // namespace
+
+GroundStamps& GroundStamps::Process() {
+    static GroundStamps stamps;
+    return stamps;
+}
+
+StampPlacement GroundStamps::DecalPlacement(const DecalType& t, float posX, float posZ) {
+    StampPlacement p;
+    p.extentW = std::max({t.bounds1X, t.bounds2X, t.bounds3X}) -
+                std::min({t.bounds1X, t.bounds2X, t.bounds3X});
+    p.extentH = std::max({t.bounds1Z, t.bounds2Z, t.bounds3Z}) -
+                std::min({t.bounds1Z, t.bounds2Z, t.bounds3Z});
+    p.offsetU = t.centerX - p.extentW * 0.5f;
+    p.offsetV = t.centerZ - p.extentH * 0.5f;
+    p.cornerX = posX - t.centerX;
+    p.cornerZ = posZ - t.centerZ;
+    return p;
+}
+
+// The picture is 256 x 86 world units centred on the airfield, its long
+// side along x, the direction in which airplanes approach.
+StampPlacement GroundStamps::AirfieldPlacement(float posX, float posZ) {
+    StampPlacement p;
+    p.cornerX = posX - 128;
+    p.cornerZ = posZ - 43;
+    p.extentW = 256;
+    p.extentH = 86;
+    return p;
+}
+
+void GroundStamps::Stamp(WorldScene& scene, const I3D::GrowableArray<MissionAirfield*>& airfields,
+                         const I3D::GrowableArray<MissionDecal*>& decals) {
+    for (MissionDecal* decal : decals)
+        if (decal) StampDecal(scene, *decal, false);
+    for (const MissionAirfield* airfield : airfields)
+        if (airfield) StampAirfield(scene, *airfield, false);
+    scene.RebuildPatchMipMaps();
+}
+
+void GroundStamps::Restamp(WorldScene& scene, const I3D::GrowableArray<MissionAirfield*>& airfields,
+                           const I3D::GrowableArray<MissionDecal*>& decals) {
+    for (const MissionAirfield* airfield : airfields)
+        if (airfield) StampAirfield(scene, *airfield, true);
+    for (MissionDecal* decal : decals)
+        if (decal) StampDecal(scene, *decal, true);
+}
+
+void GroundStamps::StampDecal(WorldScene& scene, MissionDecal& decal, bool rebuildMipMaps) {
+    const DecalType& type = decal.type ? *decal.type : DefaultDecalType();
+    StampPlacement p = DecalPlacement(type, decal.posX, decal.posZ);
+    IDirect3DTexture8* texture = DecalTexture(scene, decal);
+    scene.AddTexture(p.cornerX, p.cornerZ, p.offsetU, p.offsetV, p.extentW, p.extentH, texture,
+                     rebuildMipMaps);
+}
+
+void GroundStamps::StampAirfield(WorldScene& scene, const MissionAirfield& airfield,
+                                 bool rebuildMipMaps) {
+    IDirect3DTexture8* texture = AirfieldTexture(scene);
+    StampPlacement p = AirfieldPlacement(airfield.posX, airfield.posZ);
+    scene.AddTexture(p.cornerX, p.cornerZ, p.offsetU, p.offsetV, p.extentW, p.extentH, texture,
+                     rebuildMipMaps);
+}
+
+IDirect3DTexture8* GroundStamps::DecalTexture(WorldScene& scene, MissionDecal& decal) {
+    auto known = decalDevices_.find(&decal);
+    if (decal.texture && known != decalDevices_.end() && known->second != scene.Device()) {
+        // Loaded on a device that no longer exists.
+        scene.ReleaseTexture(decal.texture);
+        decal.texture = nullptr;
+    }
+    if (!decal.texture) {
+        const DecalType& type = decal.type ? *decal.type : DefaultDecalType();
+        std::string path = std::string("Textures\\") + type.texture.c_str();
+        decal.texture = scene.LoadStampTexture(path.c_str());
+        decalDevices_[&decal] = scene.Device();
+    }
+    return decal.texture;
+}
+
+IDirect3DTexture8* GroundStamps::AirfieldTexture(WorldScene& scene) {
+    if (airfield_ && airfieldDevice_ != scene.Device()) {
+        scene.ReleaseTexture(airfield_);
+        airfield_ = nullptr;
+    }
+    if (!airfield_) {
+        airfield_ = scene.LoadStampTexture(kAirfieldTexture);
+        airfieldDevice_ = scene.Device();
+    }
+    return airfield_;
+}
+
+void GroundStamps::Release(WorldScene& scene) {
+    if (airfield_) scene.ReleaseTexture(airfield_);
+    airfield_ = nullptr;
+    airfieldDevice_ = nullptr;
+    decalDevices_.clear();
+}
+
+}  // namespace IGAME

@@ -1,0 +1,101 @@
+#pragma once
+// The minimap's picture: the terrain's colour map with the water tinted
+// blue, every unit as a small square in its side's colour, highlighted units
+// with a pulsing circle and the camera as an arrow. This is the model side:
+// the object list, the refresh timing and the texel work on a locked
+// picture; putting it on the screen is the view's.
+//
+// Map coordinates are mirrored in x: texel column 0 is the map's +x edge,
+// row 0 its -z edge.
+
+#include <cstdint>
+
+#include "engine/core/growable_array.h"
+#include "engine/core/matrix.h"
+#include "game/units/minimap_object.h"
+
+namespace I3D {
+class TerrainInterface;
+}
+
+namespace IGAME {
+
+// A locked picture of 32-bit A8R8G8B8 texels; rows are pitch bytes apart.
+struct TexelView {
+    uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool Contains(int64_t column, int64_t row) const {
+        return column >= 0 && column < width && row >= 0 && row < height;
+    }
+    uint32_t& At(int32_t column, int32_t row) const {
+        return reinterpret_cast<uint32_t*>(bits + int64_t(row) * pitch)[column];
+    }
+    // Texels outside the picture are skipped.
+    void Set(int64_t column, int64_t row, uint32_t colour) const {
+        if (Contains(column, row)) At(int32_t(column), int32_t(row)) = colour;
+    }
+};
+
+class Minimap {
+  public:
+    static constexpr float kRefreshInterval = 0.75f;
+    static constexpr uint32_t kBaseAlpha = 0xE0;
+    static constexpr float kArrowHalfLength = 256.0f;
+    static constexpr float kScreenLeft = 0.56666666f;
+    static constexpr float kScreenBottom = 0.4f;
+
+    static uint32_t SideColor(int32_t side);
+
+    // Forgets the objects of any earlier world.
+    void Create(const I3D::TerrainInterface* terrain);
+
+    void AddObject(MinimapObject* object) { objects_.Append(object); }
+    void RemoveObject(MinimapObject* object) { objects_.Remove(object); }
+    void ClearObjects() { objects_.SetCount(0); }
+    const I3D::GrowableArray<MinimapObject*>& Objects() const { return objects_; }
+
+    // The camera marker of the coming frames.
+    void SetView(float yaw, float groundX, float groundZ);
+
+    // True at the first call and then whenever at least the refresh
+    // interval of game time has passed since the last refresh (which it then
+    // becomes).
+    bool TakeRefresh(float now);
+
+    // The base picture: alpha 0xE0 everywhere, water tinted blue.
+    void ProcessSurface(const TexelView& base) const;
+    // Marks units, highlights and the camera arrow on a fresh copy of the
+    // base picture; raises "Minimap::ProcessTexture#<step>".
+    void ProcessTexture(const TexelView& display, float now) const;
+
+    static void DrawCircle(const TexelView& view, int32_t cx, int32_t cy, int32_t radius,
+                           int32_t thickness, uint32_t colour);
+    static void DrawThickLine(const TexelView& view, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              int32_t thickness, uint32_t colour);
+
+    // Screen points in normalised view units (-1 .. 1, y up).
+    bool Contains(float x, float y) const;
+    I3D::Vector3 ToWorld(float x, float y) const;
+
+    // Texel position of a world point in a picture of width x height.
+    I3D::Vector2 TexelOf(float x, float z, int32_t width, int32_t height) const;
+    float MapSize() const;
+    float ViewYaw() const { return viewYaw_; }
+
+  private:
+    void MarkObject(const TexelView& view, MinimapObject& object, float now, int& step) const;
+    void DrawArrow(const TexelView& view) const;
+
+    const I3D::TerrainInterface* terrain_ = nullptr;
+    I3D::GrowableArray<MinimapObject*> objects_;
+    float viewSin_ = 0, viewCos_ = 1;
+    float viewX_ = 0, viewZ_ = 0;
+    float viewYaw_ = 0;
+    bool refreshed_ = false;
+    float lastRefresh_ = 0;
+};
+
+}  // namespace IGAME

@@ -1,0 +1,91 @@
+// The simulation step: units, projectiles, hits, trees, effects, and at the
+// end the deletions requested during the step. Lists may grow while they
+// are walked (spawns from inside an update), so every walk goes by index
+// and reads the count again.
+
+#include "engine/core/step_guard.h"
+#include "game/world/world.h"
+
+namespace IGAME {
+
+using I3D::Vector3;
+
+void World::Physics(const FrameContext& context) {
+    IEX::Stepped("exception in World::Physics#%d", [&](int& step) {
+        frame_ = context;
+        step = 0;
+        UnitPhysics();
+        step = 1;
+        step = 2;
+        ProjectilePhysics();
+        step = 3;
+        Collisions();
+        step = 4;
+        TreePhysics();
+        step = 5;
+        EffectPhysics();
+        step = 6;
+        DeleteStep();
+    });
+}
+
+void World::UnitPhysics() {
+    for (int32_t i = 0; i < tanks_.Count(); ++i) tanks_.Data()[i]->Physics(frame_);
+}
+
+void World::ProjectilePhysics() {
+    for (int32_t i = 0; i < projectiles_.Count(); ++i) projectiles_.Data()[i]->Physics(frame_);
+}
+
+void World::Collisions() {
+    ObjectList found;
+    for (int32_t i = 0; i < tanks_.Count(); ++i) {
+        Tank* unit = tanks_.Data()[i];
+        const Vector3 at = unit->GetPos();
+        float size = unit->Size();
+        found.SetCount(0);
+        lookupGrid_.QueryRadiusOfKind(&at.x, size, found, Projectile::Kind());
+        for (int32_t k = 0; k < found.Count(); ++k) {
+            auto* projectile = static_cast<Projectile*>(found.Data()[k]);
+            Tank* shooter = projectile->Shooter();
+            if (shooter == unit) continue;
+            if (!(I3D::Length(projectile->Position() - at) < size)) continue;
+            if (shooter && shooter->owner == unit->owner &&
+                I3D::Length(shooter->GetPos() - at) <= kFriendlyFireDistance)
+                continue;
+            projectile->Hit(unit);
+        }
+    }
+}
+
+void World::TreePhysics() {
+    for (int32_t i = 0; i < trees_.Count(); ++i) trees_.Data()[i]->Update(frame_);
+}
+
+void World::EffectPhysics() {
+    for (int32_t i = 0; i < particleEffects_.Count(); ++i)
+        particleEffects_.Data()[i]->Update(frame_.now, frame_.dt);
+}
+
+void World::DeleteStep() {
+    deadTanks_.Drain([&](Tank* dead) { DeleteUnit(dead); });
+    deadProjectiles_.Drain([&](Projectile* dead) {
+        if (projectiles_.Remove(dead)) delete dead;
+    });
+    finishedEffects_.Drain([&](I3D::ParticleEffect* dead) {
+        if (particleEffects_.Remove(dead)) delete dead;
+    });
+}
+
+void World::DeleteUnit(Tank* dead) {
+    // Only units of this world: a stray request must not free anything.
+    if (tanks_.Find(dead) < 0) return;
+    for (int32_t i = 0; i < tanks_.Count(); ++i) tanks_.Data()[i]->ForgetUnit(dead);
+    for (int32_t i = 0; i < projectiles_.Count(); ++i) projectiles_.Data()[i]->ForgetUnit(dead);
+    selection_.Remove(dead);
+    minimap_.RemoveObject(dead);
+    tanks_.Remove(dead);
+    delete dead;
+}
+
+}  // namespace IGAME
