@@ -34,6 +34,8 @@ class Terrain : public TerrainInterface {
     bool HasWater(int i, int j) const override;
     bool InRegion(float x, float z) const override;
     float GetType3Factor(float x, float z) const override;
+    IDirect3DTexture8* GetTexture(const RenderContext& context, float minX, float minZ, float maxX,
+                                  float maxZ) const override;
 
     // Each cell within radius (in cells) of the point becomes the mean of
     // the 7 x 7 cells around it, one after the other. The slope map and the

@@ -3,6 +3,8 @@
 // coarser slope map, water blocks and region queries.
 
 #include "engine/core/matrix.h"
+#include "engine/platform/d3d8.h"
+#include "engine/resources/render_context.h"
 
 namespace I3D {
 
@@ -26,6 +28,11 @@ class TerrainInterface {
     virtual bool HasWater(int i, int j) const = 0;
     virtual bool InRegion(float x, float z) const = 0;
     virtual float GetType3Factor(float x, float z) const = 0;
+    // A new 256 x 256 colour texture (full mip chain) of the rectangle
+    // (minX, minZ) - (maxX, maxZ), owned by the caller. Reseeds the shared
+    // random generator with 0.
+    virtual IDirect3DTexture8* GetTexture(const RenderContext& context, float minX, float minZ,
+                                          float maxX, float maxZ) const = 0;
 };
 
 // The water surface, shared by terrain, water planes, minimap and units.

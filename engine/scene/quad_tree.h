@@ -1,0 +1,138 @@
+#pragma once
+// The scene of one world: a fixed quad tree over the square terrain. It
+// carries the terrain mesh cut into patches with generated textures, files
+// every managed object in the nodes under its position, chooses each frame
+// (when invalidated) a crack-free level of detail and the visible model
+// instances, and draws terrain, instances and water.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/growable_array.h"
+#include "engine/platform/d3d8.h"
+#include "engine/resources/model.h"
+#include "engine/resources/render_context.h"
+#include "engine/scene/managed_object.h"
+#include "engine/scene/quad_tree_node.h"
+#include "engine/scene/renderable.h"
+#include "engine/scene/renderable_model.h"
+#include "engine/scene/section_profile.h"
+#include "engine/scene/terrain_interface.h"
+
+namespace I3D {
+
+struct QuadTreeDesc {
+    int patchLevel = 3;
+    int maxDepth = 7;
+    float size = 2048;
+    TerrainInterface* terrain = nullptr;
+    const RenderContext* context = nullptr;
+};
+
+class QuadTree : public Renderable {
+  public:
+    static constexpr const char* kTerrainTextureName = "Terrain";
+    static constexpr const char* kDetailTextureName = "Textures\\TerrainDetail.bmp";
+    static constexpr uint32_t kDetailTextureFlags = 0x20;
+    static constexpr int kPatchTexels = 256;
+    static constexpr float kSubdivideThreshold = 0.0001f;
+
+    enum ProfileSection {
+        kClearSubdivisions,
+        kVisibility,
+        kBalanceSubTrees,
+        kCreateScene,
+        kObjectsRender,
+        kManagedObjects,
+        kWater,
+    };
+
+    struct ModelGroup {
+        Model* model = nullptr;
+        std::vector<RenderableModel*> instances;
+    };
+    struct TextureGroup {
+        IDirect3DTexture8* texture = nullptr;
+        std::vector<ModelGroup> models;
+    };
+
+    class CISpaceMgr : public SpaceManagerInterface {
+      public:
+        explicit CISpaceMgr(QuadTree* tree) : tree_(tree) {}
+        void Add(ManagedObject* object) override;
+        void Remove(ManagedObject* object) override;
+        void Update(ManagedObject* object) override;
+
+      private:
+        QuadTree* tree_;
+    };
+
+    QuadTree();
+    ~QuadTree() override;
+
+    void Create(const QuadTreeDesc& desc);
+    void Init3D(const RenderContext* context, bool full);
+    // The scene preparation: level of detail, index lists, visible set.
+    void Create(const RenderContext* context) override;
+    // One frame: prepares the scene when invalidated, then draws it.
+    void Render(const RenderContext* context) override;
+
+    SpaceManagerInterface& SpaceManager() { return spaceManager_; }
+    void AddVisibleObject(ManagedObject* object);
+    void DeleteVisibleObject(ManagedObject* object);
+
+    IDirect3DTexture8* PatchTextureAt(float x, float y, float z) const;
+    int TexelX(float x) const;
+    int TexelZ(float z) const;
+    void AddTexture(float cx, float cz, float ou, float ov, float ew, float eh,
+                    IDirect3DTexture8* source, bool rebuildMipMaps);
+    void RebuildPatchMipMaps();
+    // The ground under screen point (px, py) (the view-projection's -1..1
+    // coordinates); level -1 when the point is not over the terrain.
+    struct GroundPoint {
+        float x = 0, z = 0;
+        int level = -1;
+    };
+    GroundPoint ScreenToGround(float px, float py) const;
+
+    QTNodeRoot* Root() const { return root_.get(); }
+    TerrainInterface* Terrain() const { return terrain_; }
+    const RenderContext* Context() const { return context_; }
+    int PatchLevel() const { return patchLevel_; }
+    int MaxDepth() const { return maxDepth_; }
+    float Size() const { return size_; }
+    const std::vector<TextureGroup>& VisibleModels() const { return visibleModels_; }
+    const GrowableArray<Renderable*>& RenderList() const { return renderList_; }
+    SectionProfile& Profile() { return profile_; }
+    IDirect3DTexture8* TerrainTexture() const { return terrainTexture_; }
+    IDirect3DTexture8* DetailTexture() const { return detailTexture_; }
+
+    // Used by the nodes while the scene is prepared.
+    void AppendToRenderList(Renderable* patch) { renderList_.Append(patch); }
+    const RenderContext* SceneContext() const { return sceneContext_ ? sceneContext_ : context_; }
+
+  private:
+    void FetchTextures(const RenderContext* context);
+    void PrepareScene(const RenderContext* context);
+    void DrawPatches(const RenderContext* context);
+    void DrawVisibleModels(const RenderContext* context, int& step, const char*& textureName);
+    const QTNode* FindPatchNode(float x, float z) const;
+    // Texel index across the whole terrain; false when not representable.
+    bool GlobalTexel(float coordinate, int& texel) const;
+
+    std::unique_ptr<QTNodeRoot> root_;
+    IDirect3DTexture8* terrainTexture_ = nullptr;
+    IDirect3DTexture8* detailTexture_ = nullptr;
+    GrowableArray<Renderable*> renderList_;
+    std::vector<TextureGroup> visibleModels_;
+    SectionProfile profile_;
+    CISpaceMgr spaceManager_;
+    int patchLevel_ = 3;
+    int maxDepth_ = 7;
+    float size_ = 2048;
+    TerrainInterface* terrain_ = nullptr;
+    const RenderContext* context_ = nullptr;
+    const RenderContext* sceneContext_ = nullptr;
+};
+
+}  // namespace I3D

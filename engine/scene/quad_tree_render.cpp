@@ -1,0 +1,111 @@
+// The quad tree's frame: the scene preparation (when invalidated) and the
+// drawing passes: terrain patches, model instances batched by texture and
+// model, then water.
+
+#include "engine/core/exceptions.h"
+#include "engine/core/text_format.h"
+#include "engine/scene/quad_tree.h"
+
+namespace I3D {
+
+void QuadTree::Create(const RenderContext* context) {
+    PrepareScene(context);
+}
+
+void QuadTree::PrepareScene(const RenderContext* context) {
+    if (!root_ || !context) return;
+    sceneContext_ = context;
+    renderList_.SetCount(0);
+    visibleModels_.clear();
+    const Matrix4& vp = context->viewProjection;
+
+    profile_.Begin(kClearSubdivisions);
+    root_->ClearSubdivisions();
+    profile_.End(kClearSubdivisions);
+
+    profile_.Begin(kVisibility);
+    root_->VisibilityStep(vp);
+    profile_.End(kVisibility);
+
+    profile_.Begin(kBalanceSubTrees);
+    root_->BalanceStep();
+    profile_.End(kBalanceSubTrees);
+
+    profile_.Begin(kCreateScene);
+    root_->SceneStep();
+    profile_.End(kCreateScene);
+}
+
+void QuadTree::DrawPatches(const RenderContext* context) {
+    for (int i = 0; i < renderList_.Count(); ++i) renderList_[i]->Render(context);
+}
+
+void QuadTree::DrawVisibleModels(const RenderContext* context, int& step,
+                                 const char*& textureName) {
+    IDirect3DDevice8* device = context->device;
+    for (TextureGroup& textureGroup : visibleModels_) {
+        step = 20;
+        device->SetTexture(0, textureGroup.texture);
+        step = 21;
+        for (ModelGroup& modelGroup : textureGroup.models) {
+            Model* model = modelGroup.model;
+            textureName = model->textureName.c_str();
+            if (!model->VertexBuffer() || !model->IndexBuffer()) continue;
+            step = 22;
+            model->BeginBatch(*context);
+            step = 23;
+            device->SetVertexShader(kModelVertexFormat);
+            device->SetStreamSource(0, model->VertexBuffer(), sizeof(ModelVertex));
+            device->SetIndices(model->IndexBuffer(), 0);
+            step = 24;
+            UINT vertices = UINT(model->Vertices().Count());
+            UINT triangles = UINT(model->Indices().Count() / 3);
+            for (RenderableModel* instance : modelGroup.instances) {
+                if (instance->world) device->SetTransform(D3DTS_WORLD, instance->world.get());
+                device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices, 0, triangles);
+            }
+            step = 25;
+            model->EndBatch(*context);
+        }
+    }
+}
+
+void QuadTree::Render(const RenderContext* context) {
+    int step = 0;
+    const char* textureName = "";
+    try {
+        if (!context || !context->device) return;
+        IDirect3DDevice8* device = context->device;
+        step = 1;
+        if (!IsInvalidated())
+            for (int i = kClearSubdivisions; i <= kCreateScene; ++i) profile_.Reset(i);
+        Matrix4 identity = Matrix4::Identity();
+        device->SetTransform(D3DTS_WORLD, &identity);
+        Renderable::Render(context);
+
+        device->SetTexture(0, terrainTexture_);
+        device->SetTexture(1, detailTexture_);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
+        profile_.Begin(kObjectsRender);
+        DrawPatches(context);
+        profile_.End(kObjectsRender);
+        step = 2;
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+
+        profile_.Begin(kManagedObjects);
+        DrawVisibleModels(context, step, textureName);
+        profile_.End(kManagedObjects);
+
+        step = 3;
+        profile_.Begin(kWater);
+        if (root_) root_->DrawWater(context);
+        profile_.End(kWater);
+        profile_.Render(*context);
+    } catch (const IEX::TextException&) {
+        throw;
+    } catch (...) {
+        throw IEX::TextException(Format("QTree::Render()#%i %s", step, textureName));
+    }
+}
+
+}  // namespace I3D

@@ -1,0 +1,157 @@
+// QuadTree::AddTexture: stamps part of a texture into the patch textures
+// with its alpha, crossing patch borders. Only texels inside both the
+// source and the patch texture are read and written.
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/exceptions.h"
+#include "engine/core/text_format.h"
+#include "engine/resources/texture_manager.h"
+#include "engine/scene/quad_tree.h"
+
+namespace I3D {
+
+namespace {
+
+struct LockedTexture {
+    IDirect3DTexture8* texture = nullptr;
+    uint32_t* bits = nullptr;
+    int pitch = 0;  // texels
+    int width = 0, height = 0;
+};
+
+bool LockLevel0(IDirect3DTexture8* texture, LockedTexture& out) {
+    D3DSURFACE_DESC desc;
+    D3DLOCKED_RECT rect;
+    if (FAILED(texture->GetLevelDesc(0, &desc))) desc = D3DSURFACE_DESC{};
+    if (FAILED(texture->LockRect(0, &rect, nullptr, 0)) || !rect.pBits) return false;
+    out.texture = texture;
+    out.bits = static_cast<uint32_t*>(rect.pBits);
+    out.pitch = rect.Pitch / 4;
+    out.width = int(desc.Width);
+    out.height = int(desc.Height);
+    return true;
+}
+
+// Unlocks on every path; Unlock reports whether the device agreed.
+class LockGuard {
+  public:
+    explicit LockGuard(LockedTexture& locked) : locked_(locked) {}
+    ~LockGuard() {
+        if (locked_.texture) locked_.texture->UnlockRect(0);
+    }
+    bool Unlock() {
+        IDirect3DTexture8* texture = locked_.texture;
+        locked_.texture = nullptr;
+        return !texture || SUCCEEDED(texture->UnlockRect(0));
+    }
+
+  private:
+    LockedTexture& locked_;
+};
+
+uint32_t BlendTexel(uint32_t target, uint32_t source) {
+    uint32_t a = source >> 24;
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t t = (target >> shift) & 0xFF;
+        uint32_t s = shift == 24 ? a : (source >> shift) & 0xFF;
+        result |= ((t * (255 - a) + s * a) / 255) << shift;
+    }
+    return result;
+}
+
+// Steps u = k * step while u <= last, counted in integers: a float loop
+// stalls once u + step == u.
+int64_t StepCount(float last, float step) {
+    if (!(step > 0) || !(last >= 0)) return 0;
+    double count = std::floor(double(last) / double(step)) + 2;
+    return count > 1e12 ? int64_t(1e12) : int64_t(count);
+}
+
+}  // namespace
+
+void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, float eh,
+                          IDirect3DTexture8* source, bool rebuildMipMaps) {
+    int step = 0;
+    try {
+        step = 2;
+        LockedTexture src;
+        if (!source || !LockLevel0(source, src))
+            throw IEX::TextException("QuadTree::AddTexture can't lock texture (1)");
+        LockGuard sourceGuard(src);
+        step = 4;
+        step = 5;
+        IDirect3DTexture8* first = PatchTextureAt(cx, 0, cz);
+        if (!first) {
+            if (!sourceGuard.Unlock())
+                throw IEX::TextException("QuadTree::AddTexture can't unlock texture (1)");
+            return;
+        }
+        step = 6;
+        D3DSURFACE_DESC firstDesc;
+        if (FAILED(first->GetLevelDesc(0, &firstDesc))) firstDesc = D3DSURFACE_DESC{};
+        step = 7;
+        if (src.width == 0 || src.height == 0 || firstDesc.Width == 0 || firstDesc.Height == 0)
+            throw IEX::TextException("QuadTree::AddTexture: texture size is 0");
+        float su = float(src.width) / float(firstDesc.Width);
+        float sv = float(src.height) / float(firstDesc.Height);
+
+        step = 9;
+        std::vector<IDirect3DTexture8*> touched;
+        LockedTexture patch;
+        LockGuard patchGuard(patch);
+        if (!LockLevel0(first, patch))
+            throw IEX::TextException("QuadTree::AddTexture can't lock texture (2)");
+        touched.push_back(first);
+
+        step = 10;
+        float half = size_ / 2;
+        int64_t columns = StepCount(ew - 1, su), rows = StepCount(eh - 1, sv);
+        for (int64_t i = 0; i < columns; ++i) {
+            float u = float(i) * su;
+            if (!(u <= ew - 1)) break;
+            float column = std::floor(u + ou);
+            if (column >= float(src.width)) break;  // every later column lies outside too
+            if (column < 0) continue;
+            for (int64_t j = 0; j < rows; ++j) {
+                float v = float(j) * sv;
+                if (!(v <= eh - 1)) break;
+                float row = std::floor(v + ov);
+                if (row >= float(src.height)) break;
+                if (row < 0) continue;
+                float x = std::fmin(std::fmax(cx + u, -half), half);
+                float z = std::fmin(std::fmax(cz + v, -half), half);
+                IDirect3DTexture8* here = PatchTextureAt(x, 0, z);
+                if (!here) continue;
+                if (here != patch.texture) {
+                    if (!patchGuard.Unlock())
+                        throw IEX::TextException("QuadTree::AddTexture can't unlock texture (4)");
+                    touched.push_back(here);
+                    if (!LockLevel0(here, patch))
+                        throw IEX::TextException("QuadTree::AddTexture can't lock texture (2)");
+                }
+                uint32_t s = src.bits[size_t(row) * src.pitch + size_t(column)];
+                int tx = TexelX(x), tz = TexelZ(z);
+                if (tx < 0 || tx >= patch.width || tz < 0 || tz >= patch.height) continue;
+                uint32_t& t = patch.bits[size_t(tz) * patch.pitch + size_t(tx)];
+                t = BlendTexel(t, s);
+            }
+        }
+
+        step = 13;
+        if (!patchGuard.Unlock())
+            throw IEX::TextException("QuadTree::AddTexture can't unlock texture (2)");
+        if (!sourceGuard.Unlock())
+            throw IEX::TextException("QuadTree::AddTexture can't unlock texture (3)");
+        if (rebuildMipMaps)
+            for (IDirect3DTexture8* texture : touched) CreateMipMaps(texture, 0);
+    } catch (const IEX::TextException&) {
+        throw;
+    } catch (...) {
+        throw IEX::TextException(Format("QuadTree::AddTexture#%d (%f, %f)", step, cx, cz));
+    }
+}
+
+}  // namespace I3D
