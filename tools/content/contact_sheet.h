@@ -1,0 +1,17 @@
+#pragma once
+// A PNG overview of every generated texture for a person to look at:
+// each texture small (tiling ones as 2 x 2 tiles, so seams show), alpha
+// images as grey, the font sheets at full size and sample lines drawn with
+// the glyph cells the way the game draws text, at its common sizes.
+
+#include <string>
+#include <vector>
+
+#include "tools/content/pack_writer.h"
+
+namespace content {
+
+std::string EncodePng(const Image& image);
+Image ContactSheet(const std::vector<SheetEntry>& entries);
+
+}  // namespace content

@@ -1,0 +1,40 @@
+#pragma once
+// Writes the generated files into the run folder and remembers every
+// texture for the contact sheet.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/content/image.h"
+
+namespace content {
+
+struct SheetEntry {
+    std::string name;  // file name inside Textures
+    Image picture;     // the colour image, or an alpha image shown as grey
+    bool tiles = false;
+};
+
+class PackWriter {
+  public:
+    explicit PackWriter(std::filesystem::path root) : root_(std::move(root)) {}
+
+    // relative uses '/' ("Sounds/cannon.wav"); folders are created.
+    void WriteFile(const std::string& relative, const std::string& bytes);
+    // Textures/<name>; the name keeps its spelling exactly (".bmp" included).
+    void WriteTexture(const std::string& name, const Image& image, bool tiles = false);
+    void WriteAlpha(const std::string& name, const GreyImage& alpha);
+
+    const std::vector<SheetEntry>& Sheet() const { return sheet_; }
+    size_t FileCount() const { return files_; }
+    uint64_t ByteCount() const { return bytes_; }
+
+  private:
+    std::filesystem::path root_;
+    std::vector<SheetEntry> sheet_;
+    size_t files_ = 0;
+    uint64_t bytes_ = 0;
+};
+
+}  // namespace content
