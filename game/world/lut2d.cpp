@@ -35,6 +35,15 @@ LUT2D::~LUT2D() {
 void LUT2D::FreeCells() {
     delete[] cells_;
     cells_ = nullptr;
+    occupied_.clear();
+    wordsPerColumn_ = 0;
+}
+
+void LUT2D::MarkOccupied(int64_t cellIndex, bool occupied) {
+    int64_t i = cellIndex / cellsZ_, j = cellIndex % cellsZ_;
+    uint64_t& word = occupied_[size_t(i * wordsPerColumn_ + j / 64)];
+    uint64_t bit = uint64_t(1) << (j % 64);
+    word = occupied ? (word | bit) : (word & ~bit);
 }
 
 void LUT2D::Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ) {
@@ -48,7 +57,10 @@ void LUT2D::Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ) {
     cellsPerUnitZ_ = float(cellsZ) / sizeZ;
     FreeCells();
     int64_t count = int64_t(cellsX) * int64_t(cellsZ);
-    if (count > 0) cells_ = new GridCell[size_t(count)];
+    if (count <= 0) return;
+    cells_ = new GridCell[size_t(count)];
+    wordsPerColumn_ = (cellsZ + 63) / 64;
+    occupied_.assign(size_t(int64_t(cellsX) * wordsPerColumn_), 0);
 }
 
 bool LUT2D::CellOf(float x, float z, int32_t& i, int32_t& j) const {
@@ -59,7 +71,7 @@ bool LUT2D::CellOf(float x, float z, int32_t& i, int32_t& j) const {
 
 const GridCell* LUT2D::Cell(int32_t i, int32_t j) const {
     if (!cells_ || i < 0 || j < 0 || i >= cellsX_ || j >= cellsZ_) return nullptr;
-    return &cells_[int64_t(j) * cellsX_ + i];
+    return &cells_[CellIndex(i, j)];
 }
 
 // The handle is ours only when it points at one of the current cells; a
@@ -80,15 +92,17 @@ void LUT2D::Add(ManagedObject* object) {
         object->handle = nullptr;
         return;
     }
-    GridCell& cell = cells_[int64_t(j) * cellsX_ + i];
-    cell.Append(object);
-    object->handle = &cell;
+    int64_t index = CellIndex(i, j);
+    cells_[index].Append(object);
+    object->handle = &cells_[index];
+    MarkOccupied(index, true);
 }
 
 void LUT2D::Remove(ManagedObject* object) {
     if (GridCell* cell = OwnCell(object->handle)) {
         cell->Remove(object);
         object->handle = nullptr;
+        if (cell->Count() == 0) MarkOccupied(cell - cells_, false);
     }
 }
 
@@ -118,17 +132,29 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
                       (cz + radius + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j0, j1))
         return;
     const float r2 = radius * radius;
+    const int32_t w0 = j0 / 64, w1 = j1 / 64;
     for (int32_t i = i0; i <= i1; ++i) {
-        for (int32_t j = j0; j <= j1; ++j) {
-            const GridCell& cell = cells_[int64_t(j) * cellsX_ + i];
-            for (int32_t k = 0; k < cell.Count(); ++k) {
-                ManagedObject* object = cell.Data()[k];
-                if (!anyKind && object->GetKind() != kind) continue;
-                const float* p = object->GetPos();
-                float dx = p[0] - cx, dz = p[2] - cz;
-                if (dx * dx + dz * dz < r2) out.Append(object);
-            }
+        const uint64_t* column = &occupied_[size_t(int64_t(i) * wordsPerColumn_)];
+        for (int32_t w = w0; w <= w1; ++w) {
+            uint64_t bits = column[w];
+            if (w == w0) bits &= ~uint64_t(0) << (j0 % 64);
+            if (w == w1 && j1 % 64 != 63) bits &= (uint64_t(1) << (j1 % 64 + 1)) - 1;
+            // Rows in increasing order, as a walk over every cell would go.
+            for (; bits; bits &= bits - 1)
+                VisitCell(i, w * 64 + __builtin_ctzll(bits), cx, cz, r2, out, kind, anyKind);
         }
+    }
+}
+
+void LUT2D::VisitCell(int32_t i, int32_t j, float cx, float cz, float r2,
+                      GrowableArray<ManagedObject*>& out, const void* kind, bool anyKind) const {
+    const GridCell& cell = cells_[CellIndex(i, j)];
+    for (int32_t k = 0; k < cell.Count(); ++k) {
+        ManagedObject* object = cell.Data()[k];
+        if (!anyKind && object->GetKind() != kind) continue;
+        const float* p = object->GetPos();
+        float dx = p[0] - cx, dz = p[2] - cz;
+        if (dx * dx + dz * dz < r2) out.Append(object);
     }
 }
 

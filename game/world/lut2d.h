@@ -5,6 +5,7 @@
 // The grid does not own the objects.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/growable_array.h"
 #include "engine/scene/managed_object.h"
@@ -58,14 +59,25 @@ class LUT2D : public SpaceManagerInterface {
                const void* kind, bool anyKind) const;
     GridCell* OwnCell(void* handle) const;
     void FreeCells();
+    void MarkOccupied(int64_t cellIndex, bool occupied);
+    int64_t CellIndex(int32_t i, int32_t j) const { return int64_t(i) * cellsZ_ + j; }
+    void VisitCell(int32_t i, int32_t j, float cx, float cz, float r2,
+                   GrowableArray<ManagedObject*>& out, const void* kind, bool anyKind) const;
 
     int32_t cellsX_ = 0;
     int32_t cellsZ_ = 0;
     float sizeX_ = 0;
     float sizeZ_ = 0;
+    // Stored column by column (cell (i, j) at i * cellsZ + j), the order in
+    // which queries visit them, so that a query walks memory forwards.
     GridCell* cells_ = nullptr;
     float cellsPerUnitX_ = 0;
     float cellsPerUnitZ_ = 0;
+    // One bit per cell that holds objects, column by column (all rows of
+    // column 0 first), in the order queries visit cells: a query skips the
+    // empty cells of its square without touching them.
+    std::vector<uint64_t> occupied_;
+    int32_t wordsPerColumn_ = 0;
 };
 
 }  // namespace I3D
