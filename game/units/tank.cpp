@@ -8,6 +8,8 @@
 #include "engine/core/random.h"
 #include "engine/core/step_guard.h"
 #include "engine/core/text_format.h"
+#include "engine/resources/render_context.h"
+#include "engine/resources/texture_manager.h"
 #include "game/units/model_source.h"
 #include "game/units/projectile_library.h"
 #include "game/units/sound_player.h"
@@ -91,6 +93,7 @@ void Tank::Create(const UnitCreateInfo& info) {
     hitPoints = type->hitPoints;
     home = info.position;
     SetOwner(info.owner);
+    BuildHealthBar();
 
     LoadModels();
     flags = 0;
@@ -179,6 +182,12 @@ uint32_t Tank::SideColor(int32_t side) {
 
 void Tank::SetOwner(int32_t side) {
     owner = side;
+    markerMesh.SetQuad(-1, -1, 1, 1, SideColor(side));
+}
+
+// Just above the square, from its left edge to 2f - 1.
+void Tank::BuildHealthBar() {
+    barMesh.SetQuad(-1, 1.2f, 2 * HealthFraction() - 1, 1.4f, HealthBarColor());
 }
 
 float Tank::HealthFraction() const {
@@ -243,6 +252,7 @@ void Tank::Damage(Tank* attacker, float amount) {
         return;
     }
     CallForHelp(attacker);
+    BuildHealthBar();
 }
 
 bool Tank::IsNear(float x, float z) {
@@ -324,6 +334,69 @@ float Tank::ScreenDistance(const I3D::Vector2& point) const {
     }
     if (scale == 0) scale = 0.001f;
     return std::hypot(point.x - s.x, point.y - s.y) / scale;
+}
+
+}  // namespace IGAME
+
+namespace IGAME {
+
+void Tank::RenderSelection(const I3D::RenderContext& context) {
+    IEX::Stepped("Tank::RenderSelection#%d", [&](int& step) {
+        IDirect3DDevice8* device = context.device;
+        if (!device) return;
+        step = 1;
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device->SetRenderState(D3DRS_ALPHAREF, 16);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        const I3D::Matrix4 identity = I3D::Matrix4::Identity();
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+
+        step = 2;
+        Vector3 inView = I3D::TransformCoord(hull.position, context.view);
+        screenPos = I3D::TransformCoord(inView, context.projection);
+        float depth = inView.z;
+        // Closer than 4 the square would fill the screen.
+        if (depth >= 4) {
+            step = 3;
+            if (!markerTexture)
+                markerTexture =
+                    I3D::TextureManager::GetTexture(context, "Textures\\SelectBox.bmp", nullptr, 0);
+            float scale = 4 / depth * type->size;
+            I3D::Matrix4 world = I3D::Matrix4::Scaling(scale, scale, 1) *
+                                 I3D::Matrix4::Translation(screenPos.x, screenPos.y, 0);
+            device->SetTransform(D3DTS_WORLD, &world);
+            device->SetTexture(0, markerTexture);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+            markerMesh.Draw(device);
+            step = 4;
+            device->SetTexture(0, nullptr);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+            barMesh.Draw(device);
+            device->SetTransform(D3DTS_WORLD, &identity);
+        }
+        step = 5;
+        device->SetTransform(D3DTS_VIEW, &context.view);
+        device->SetTransform(D3DTS_PROJECTION, &context.projection);
+        device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    });
+}
+
+void Tank::Init3D() {
+    // The texture cache is emptied before a rebuild: fetch everything again.
+    markerTexture = nullptr;
+    markerMesh.Release();
+    barMesh.Release();
+    if (!create.models) return;
+    hull.texture = turret.texture = nullptr;
+    LoadTexture(hull);
+    LoadTexture(turret);
 }
 
 }  // namespace IGAME

@@ -13,7 +13,12 @@
 #include "game/units/frame_context.h"
 #include "game/units/minimap_object.h"
 #include "game/units/model_instance.h"
+#include "game/units/selection_marker.h"
 #include "game/units/spawn_interface.h"
+
+namespace I3D {
+struct RenderContext;
+}
 
 namespace IGAME {
 
@@ -118,7 +123,14 @@ class Tank : public MinimapObject {
     virtual void Damage(Tank* attacker, float amount);
     virtual bool IsNear(float x, float z);
 
+    // Stores the side and colours the selection square by it.
     void SetOwner(int32_t side);
+    // Draws the selection square and the health bar over the unit (for
+    // selected units), scaled to stay the same size on screen.
+    void RenderSelection(const I3D::RenderContext& context);
+    // After a device reset: the model textures again, and new marker
+    // buffers at the next draw.
+    void Init3D();
     // Takes the unit out of the world for good: scorch marks, then out of
     // the lookup grid and the render manager. Runs once.
     void Unlink();
@@ -154,7 +166,11 @@ class Tank : public MinimapObject {
     CIPosMgr proxy;
     ModelInstance hull;
     ModelInstance turret;
+    MarkerMesh markerMesh;
+    MarkerMesh barMesh;
     I3D::Vector3 screenPos;
+    // "Textures\SelectBox.bmp", from the texture cache at the first draw.
+    IDirect3DTexture8* markerTexture = nullptr;
     bool unlinked = false;
     uint32_t flags = 0;
     bool moved = false;
@@ -209,6 +225,7 @@ class Tank : public MinimapObject {
     void FireStep(bool think, int& step);
     void Fire(int& step);
     void Spawn(const SpawnRequest& request);
+    void BuildHealthBar();
     void LoadModels();
     void LoadTexture(ModelInstance& instance);
     void FileModel(ModelInstance& instance, bool& filed);
