@@ -87,23 +87,34 @@ void MissionLib::AddMissionFile(const char* folder, const char* fileName) {
     IEX::Stepped("MissionLib::Create#%d", [&](int& step) { ReadMission(folder, fileName, step); });
 }
 
+void MissionLib::AddMissionText(const IniLoader& ini, const char* fileName, const char* path) {
+    IEX::Stepped("MissionLib::Create#%d", [&](int& step) {
+        step = 3;
+        ReadMissionGroups(ini, fileName, path, step);
+    });
+}
+
 void MissionLib::ReadMission(const char* folder, const char* fileName, int& step) {
     std::string path = I3D::Format("%s\\%s", folder, fileName);
-    auto mission = std::make_unique<Mission>();
-    mission->fileName = fileName;
     step = 3;
     IniLoader ini(path.c_str());
+    ReadMissionGroups(ini, fileName, path.c_str(), step);
+}
+
+void MissionLib::ReadMissionGroups(const IniLoader& ini, const char* fileName, const char* path,
+                                   int& step) {
+    auto mission = std::make_unique<Mission>();
+    mission->fileName = fileName;
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
         step = 4;
-        ReadGroup(ini, g, *mission, path.c_str(), step);
+        ReadGroup(ini, g, *mission, path, step);
     }
     step = 13;
     ResolveSubGoals(*mission);
     Mission* added = mission.release();
     missions.Append(added);
     step = 14;
-    if (!added->mainGoal)
-        IEX::ThrowText("MissionLib::Create: Mission has no main goal: %s", path.c_str());
+    if (!added->mainGoal) IEX::ThrowText("MissionLib::Create: Mission has no main goal: %s", path);
     step = 15;
 }
 

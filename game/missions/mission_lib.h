@@ -27,6 +27,8 @@ class MissionLib {
     // Reads one mission file of folder and appends it, exactly as Create
     // does for each file; for tools that report every broken file at once.
     void AddMissionFile(const char* folder, const char* fileName);
+    // The same for a file already read; path names it in error texts.
+    void AddMissionText(const IniLoader& ini, const char* fileName, const char* path);
 
     // Index of the mission whose file name equals fileName byte for byte;
     // raises "MissionLib::GetMissionNum: Mission not found: <name>".
@@ -43,6 +45,7 @@ class MissionLib {
 
   private:
     void ReadMission(const char* folder, const char* fileName, int& step);
+    void ReadMissionGroups(const IniLoader& ini, const char* fileName, const char* path, int& step);
     void ReadGroup(const IniLoader& ini, int32_t group, Mission& mission, const char* path,
                    int& step);
 
