@@ -41,8 +41,10 @@ class TemplateWriter {
     size_t pos_ = 0;
 };
 
-// Dialog window handle -> dialog window, for the whole program. Pairs are
-// never removed. Never destroyed, so no static destructor can run it away.
+// Dialog window handle -> dialog window, for the whole program. A dialog
+// window's pairs go when its dialog has ended, so that a later dialog given
+// the same handle cannot reach it. Never destroyed, so no static
+// destructor can run it away.
 struct WindowMapEntry {
     HWND window = nullptr;
     DialogWindow* dialog = nullptr;
@@ -62,6 +64,15 @@ void MapWindow(HWND window, DialogWindow* dialog) {
             return;
         }
     map.Append({window, dialog});
+}
+
+void UnmapDialog(const DialogWindow* dialog) {
+    auto& map = WindowMap();
+    for (int32_t i = 0; i < map.Count();)
+        if (map[i].dialog == dialog)
+            map.Remove(WindowMapEntry(map[i]));
+        else
+            ++i;
 }
 
 DialogWindow* LookUpWindow(HWND window) {
@@ -122,8 +133,14 @@ INT_PTR DialogWindow::Run(HINSTANCE instance, HWND parent, DialogListener* liste
         listener->running = true;
     }
     const uint8_t* header = BuildTemplate();
-    return DialogBoxIndirectParamA(instance, header, parent, &DialogWindow::DialogProc,
-                                   reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = DialogBoxIndirectParamA(
+        instance, header, parent, &DialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+    UnmapDialog(this);
+    return result;
+}
+
+DialogWindow::~DialogWindow() {
+    UnmapDialog(this);
 }
 
 INT_PTR DialogWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

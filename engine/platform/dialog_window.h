@@ -44,6 +44,9 @@ class DialogListener {
 class DialogWindow {
   public:
     explicit DialogWindow(const DialogWindowInfo& info) : info_(info) {}
+    ~DialogWindow();
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
 
     void AddItem(const DialogItem& item) { items_.Append(item); }
     // Builds the template and returns the address of its header. The block
