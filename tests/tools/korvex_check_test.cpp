@@ -55,7 +55,7 @@ TEST(KorvexCheckTest, FindsEveryKindOfBrokenReference) {
     WriteCleanData(f);
     f.Write("Libs/Tanks.ini",
             "[Tank]\nID=1\nProjectile=7\nDust=true\nDustPFX=9\nModel=t.kxm\n"
-            "[Bunker]\nID=2\nProjectile=1\nModel=b.kxm\n");
+            "[Bunker]\nID=2\nProjectile=1\nModel=b.kxm\n[Shell]\nID=3\nProjectile=0\n");
     f.Write("Libs/Projectiles.ini",
             "[Shell]\nID=0\nHitPFX=5\nGroundHitPFX=2\nTrail=true\nTrailPFX=6\n"
             "[Cluster]\nID=1\nSplit=true\nSplitID=4\nSplitPFX=1\n");
@@ -63,6 +63,7 @@ TEST(KorvexCheckTest, FindsEveryKindOfBrokenReference) {
     f.Write("Missions/pa1.ini",
             "[Properties]\nNext=pa2.ini\n"
             "[Hero]\nGroupType=Object\nObjectType=Tank\nType=42\n"
+            "[Husk]\nGroupType=Object\nObjectType=tank\nType=3\n"
             "[Hole]\nGroupType=Decal\nid=3\n"
             "[MainGoal]\nGroupType=Goal\nGoalType=and\nParam1=Nowhere\nParam2=Ring\n"
             "[Ring]\nGroupType=Goal\nGoalType=or\nParam1=MainGoal\n"
@@ -87,6 +88,8 @@ TEST(KorvexCheckTest, FindsEveryKindOfBrokenReference) {
                   "Missions\\Missions.ini: [Game] FirstMissionIS IS1.ini names no mission file",
                   "Missions\\pa1.ini: [Properties] Next pa2.ini names no mission file",
                   "Missions\\pa1.ini: [Hero] Type 42 names no unit type in Libs\\Tanks.ini",
+                  "Missions\\pa1.ini: [Husk] Type 3 has no Model in Libs\\Tanks.ini, so it "
+                  "cannot be placed",
                   "Missions\\pa1.ini: [Hole] id 3 names no entry of Libs\\Decals.ini (it has 1)",
                   "Missions\\pa1.ini: [MainGoal] parameter Nowhere names no goal",
                   "Missions\\pa1.ini: [KillFoe] Object Ghost names no unit of the mission",

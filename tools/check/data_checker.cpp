@@ -172,10 +172,17 @@ class Checker {
 
     void CheckObjects(const Mission& m, const std::string& file) {
         if (!haveTanks_) return;
-        for (const IGAME::MissionObject& o : m.objects)
-            if (o.kind == IGAME::kMissionObjectTank && !tanks_.IsDefined(o.type))
+        for (const IGAME::MissionObject& o : m.objects) {
+            if (o.kind != IGAME::kMissionObjectTank) continue;
+            if (!tanks_.IsDefined(o.type))
                 Report(file, o.name.str(),
                        Format("Type %d names no unit type in %s", o.type, kTanks));
+            else if (const I3D::Text1024& model = tanks_.Get(o.type).model;
+                     model.empty() || model == "Models\\")
+                Report(
+                    file, o.name.str(),
+                    Format("Type %d has no Model in %s, so it cannot be placed", o.type, kTanks));
+        }
     }
 
     void CheckDecals(const Mission& m, const std::string& file) {
