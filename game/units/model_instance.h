@@ -1,41 +1,51 @@
 #pragma once
-// One placed instance of a shared model: the managed object a unit or a
-// projectile files with the render manager. Its owner writes the world
-// matrix; the instance never owns the model or the texture.
+// One placed instance of a shared model: the model instance the quad tree
+// draws, as units, projectiles and trees use it. The shared model and its
+// texture arrive from a model source as untyped handles; the slots below
+// store them in the instance's typed fields. The world matrix is a plain
+// member that the drawn instance reads through its matrix pointer.
 
 #include "engine/core/matrix.h"
-#include "engine/scene/managed_object.h"
+#include "engine/scene/renderable_model.h"
 
 namespace IGAME {
 
-class ModelInstance : public I3D::ManagedObject {
+class ModelInstance : public I3D::RenderableModel {
   public:
-    explicit ModelInstance(void* owner = nullptr) : owner_(owner) {}
+    // A handle from a model source, kept in the instance's typed field.
+    template <class T>
+    class Slot {
+      public:
+        explicit Slot(T*& field) : field_(field) {}
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        Slot& operator=(void* handle) {
+            field_ = static_cast<T*>(handle);
+            return *this;
+        }
+        operator void*() const { return field_; }
+        T* get() const { return field_; }
 
-    void* GetOwner() override { return owner_; }
-    const void* GetKind() override { return Kind(); }
-    void SetPos(float x, float y, float z) override { position = {x, y, z}; }
-    const float* GetPos() override { return &position.x; }
-    void SetVisible(bool v) override { visible = v; }
-    bool IsVisible() override { return visible; }
+      private:
+        T*& field_;
+    };
 
-    static const void* Kind() {
-        static const int kKind = 0;
-        return &kKind;
+    explicit ModelInstance(void* owner = nullptr)
+        : RenderableModel(owner), model(RenderableModel::model), texture(RenderableModel::texture) {
+        RenderableModel::world.reset(&world);
     }
+    // The matrix is a member, not the pointer's own allocation.
+    ~ModelInstance() override { (void)RenderableModel::world.release(); }
+    ModelInstance(const ModelInstance&) = delete;
+    ModelInstance& operator=(const ModelInstance&) = delete;
 
-    void SetOwner(void* owner) { owner_ = owner; }
+    void SetOwner(void* newOwner) { owner = newOwner; }
 
-    I3D::Vector3 position;
     I3D::Matrix4 world = I3D::Matrix4::Identity();
-    // The shared model and its texture, from the model source; may be null.
-    void* model = nullptr;
-    void* texture = nullptr;
+    Slot<I3D::Model> model;
+    Slot<IDirect3DTexture8> texture;
     // Set once the instance has been taken out of the scene for good.
     bool removed = false;
-
-  private:
-    void* owner_;
 };
 
 }  // namespace IGAME

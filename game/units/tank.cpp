@@ -394,7 +394,8 @@ void Tank::Init3D() {
     markerMesh.Release();
     barMesh.Release();
     if (!create.models) return;
-    hull.texture = turret.texture = nullptr;
+    hull.texture = nullptr;
+    turret.texture = nullptr;
     LoadTexture(hull);
     LoadTexture(turret);
 }

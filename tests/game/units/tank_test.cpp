@@ -150,6 +150,12 @@ TEST_F(TankTest, ModelsAndTexturesComeFromTheModelSource) {
     EXPECT_EQ(models.textures.front(), "Textures\\camo.bmp");
     EXPECT_TRUE(world.renderManager.Holds(&unit.hull));
     EXPECT_TRUE(world.renderManager.Holds(&unit.turret));
+    // The scene draws the hull as a model instance with the unit's matrix.
+    I3D::RenderableModel& drawn = unit.hull;
+    EXPECT_EQ(static_cast<void*>(drawn.model), &models.model);
+    EXPECT_EQ(static_cast<void*>(drawn.texture), &models.texture);
+    EXPECT_EQ(drawn.world.get(), &unit.hull.world);
+    EXPECT_EQ(drawn.GetOwner(), &unit);
     unit.Unlink();
     EXPECT_FALSE(world.renderManager.Holds(&unit.hull));
     EXPECT_FALSE(world.renderManager.Holds(&unit.turret));
