@@ -9,7 +9,7 @@
 #include "engine/core/growable_array.h"
 #include "game/missions/decal_library.h"
 
-struct IDirect3DTexture8;
+class IDirect3DTexture8;
 
 namespace IGAME {
 

@@ -114,6 +114,13 @@ TEST(KorvexCheckTest, MissingFilesAreReportedNotFatal) {
     EXPECT_EQ(lines[4].rfind("Missions\\Missions.ini: cannot be loaded:", 0), 0u);
 }
 
+TEST(KorvexCheckTest, TheShippedDataIsClean) {
+    std::vector<std::string> lines = Lines(CheckDataFolder(KORVEX_SOURCE_DIR "/data"));
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_TRUE(lines.empty()) << all;
+}
+
 #ifdef KORVEX_CHECK_PROGRAM
 // The program itself: usage as content designers run it.
 int RunChecker(const std::string& args, std::string& output) {
