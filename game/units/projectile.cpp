@@ -60,13 +60,7 @@ void Projectile::Create(const ProjectileCreateInfo& info) {
 
     if (!type->model.empty() && info.models) {
         model.model = info.models->GetModel(type->model.c_str());
-        const char* name = info.models->GetTextureName(model.model);
-        if (name && *name) {
-            std::string path = std::string("Textures\\") + name;
-            model.texture = info.models->GetTexture(path.c_str());
-            if (!model.texture)
-                throw IEX::TextException("Projectile::Create#loading texture: " + path);
-        }
+        LoadTexture();
     }
 
     model.position = info.position;
@@ -82,6 +76,19 @@ void Projectile::Create(const ProjectileCreateInfo& info) {
     if (info.sound && !type->launchSound.empty())
         info.sound->PlaySound(type->launchSound.c_str(), 5, screenPos.x);
     if (type->launchPfx != 0) SpawnEffect(type->launchPfx, info.position);
+}
+
+void Projectile::LoadTexture() {
+    model.texture = nullptr;
+    const char* name = create.models->GetTextureName(model.model);
+    if (!name || !*name) return;
+    std::string path = std::string("Textures\\") + name;
+    model.texture = create.models->GetTexture(path.c_str());
+    if (!model.texture) throw IEX::TextException("Projectile::Create#loading texture: " + path);
+}
+
+void Projectile::Init3D() {
+    if (model.model && create.models) LoadTexture();
 }
 
 void Projectile::SetTargetPoint(float, float) {

@@ -79,6 +79,8 @@ class Projectile : public I3D::ManagedObject {
     virtual bool HitTest(Tank* unit);
     // Called by the world's collision step: damage, effects, deletion.
     virtual void Hit(Tank* unit);
+    // After a device reset: the model's texture again.
+    void Init3D();
 
     const I3D::Vector3& Position() const { return model.position; }
     Tank* Shooter() const { return create.shooter; }
@@ -96,6 +98,7 @@ class Projectile : public I3D::ManagedObject {
     ProjectileCreateInfo create;
 
   private:
+    void LoadTexture();
     void Split();
     void EndFlight(float ground);
     void Orient();

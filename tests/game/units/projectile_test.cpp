@@ -228,5 +228,28 @@ TEST_F(ProjectileTest, FriendlyShellsSpareUnitsCloseToTheShooter) {
     EXPECT_EQ(farFriend->hitPoints, 70);
 }
 
+TEST(ProjectileModel, ShellsWithAModelAreDrawnUntilTheyAreDeleted) {
+    UnitWorld w{kTanksIni, std::string(kProjectilesIni) + "[s]\nID=7\nModel=shell.x\n"};
+    TestModels models;
+    w.models = &models;
+    Tank* target = w.AddUnit(kBuilding, 2, 500, 0);
+    IGAME::SpawnRequest r;
+    r.kind = IGAME::SpawnProjectile;
+    r.type = 7;
+    r.position = {0, 100, 0};
+    r.target = target;
+    w.ISpawn(r);
+    Projectile* p = w.shells.back().get();
+    I3D::ManagedObject* drawn = &p->model;
+    EXPECT_TRUE(w.renderManager.Holds(drawn));
+    EXPECT_EQ(models.loaded.back(), "Models\\shell.x");
+    size_t textures = models.textures.size();
+    p->Init3D();
+    EXPECT_EQ(models.textures.size(), textures + 1);
+    w.RequestProjectileDeletion(p);
+    w.DeleteDead();
+    EXPECT_FALSE(w.renderManager.Holds(drawn));
+}
+
 }  // namespace
 }  // namespace korvex_test

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "engine/core/exceptions.h"
-#include "game/units/model_source.h"
 #include "support/unit_data.h"
 #include "support/unit_world.h"
 
@@ -122,26 +119,8 @@ TEST_F(TankTest, TypeWithoutModelOrUndefinedTypeIsRefusedAtCreation) {
     EXPECT_EQ(world.tanks.Count(), count);
 }
 
-class FakeModels : public IGAME::ModelSource {
-  public:
-    void* GetModel(const char* path) override {
-        loaded.push_back(path);
-        if (failModel) throw std::runtime_error("bad");
-        return &model;
-    }
-    const char* GetTextureName(void*) override { return "camo.bmp"; }
-    void* GetTexture(const char* path) override {
-        textures.push_back(path);
-        if (textureText) throw IEX::TextException("TextureManager: broken");
-        return missingTexture ? nullptr : &texture;
-    }
-    int model = 0, texture = 0;
-    bool failModel = false, textureText = false, missingTexture = false;
-    std::vector<std::string> loaded, textures;
-};
-
 TEST_F(TankTest, ModelsAndTexturesComeFromTheModelSource) {
-    FakeModels models;
+    TestModels models;
     IGAME::UnitCreateInfo info = InfoFor(world, kTank);
     info.models = &models;
     Tank unit;
@@ -172,7 +151,7 @@ TEST_F(TankTest, LoadFailuresNameTheirCause) {
         {false, false, true, "Tank::Create#loading texture: Textures\\camo.bmp"},
     };
     for (const Case& c : cases) {
-        FakeModels models;
+        TestModels models;
         models.failModel = c.failModel;
         models.textureText = c.textureText;
         models.missingTexture = c.missingTexture;

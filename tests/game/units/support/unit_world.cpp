@@ -1,11 +1,26 @@
 #include "unit_world.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/exceptions.h"
 
 namespace korvex_test {
 
 using IGAME::Projectile;
 using IGAME::Tank;
+
+void* TestModels::GetModel(const char* path) {
+    loaded.push_back(path);
+    if (failModel) throw std::runtime_error("bad");
+    return &model;
+}
+
+void* TestModels::GetTexture(const char* path) {
+    textures.push_back(path);
+    if (textureText) throw IEX::TextException("TextureManager: broken");
+    return missingTexture ? nullptr : &texture;
+}
 
 void ListGrid::Add(I3D::ManagedObject* object) {
     objects_.push_back(object);
@@ -80,6 +95,7 @@ void UnitWorld::ISpawn(const IGAME::SpawnRequest& r) {
         info.sound = &sound;
         info.commandable = r.commandable;
         info.highlight = r.highlight;
+        info.models = models;
         units.push_back(std::make_unique<Tank>());
         Tank* unit = units.back().get();
         unit->Create(info);
@@ -105,6 +121,7 @@ void UnitWorld::ISpawn(const IGAME::SpawnRequest& r) {
         info.lookupGrid = &grid;
         info.sound = &sound;
         info.generation = r.generation;
+        info.models = models;
         shells.push_back(std::make_unique<Projectile>());
         shells.back()->Create(info);
         if (r.target) shells.back()->SetTarget(r.target);

@@ -10,6 +10,7 @@
 
 #include "game/missions/support/scratch_folder.h"
 #include "game/units/frame_context.h"
+#include "game/units/model_source.h"
 #include "game/units/projectile.h"
 #include "game/units/projectile_library.h"
 #include "game/units/sound_player.h"
@@ -93,6 +94,17 @@ class TestTree : public I3D::ManagedObject, public IGAME::ToppleTarget {
     std::vector<I3D::Vector3> toppled;
 };
 
+// Hands out the address of one word as every model and texture.
+class TestModels : public IGAME::ModelSource {
+  public:
+    void* GetModel(const char* path) override;
+    const char* GetTextureName(void*) override { return "camo.bmp"; }
+    void* GetTexture(const char* path) override;
+    int model = 0, texture = 0;
+    bool failModel = false, textureText = false, missingTexture = false;
+    std::vector<std::string> loaded, textures;
+};
+
 class UnitWorld : public IGAME::SpawnInterface {
   public:
     // Libraries from INI texts (the formats of Tanks.ini and Projectiles.ini).
@@ -123,6 +135,8 @@ class UnitWorld : public IGAME::SpawnInterface {
     ListGrid renderManager;
     TestScene scene;
     TestSound sound;
+    // Null: units and shells made by ISpawn get no models.
+    IGAME::ModelSource* models = nullptr;
     std::vector<std::unique_ptr<IGAME::Tank>> units;
     std::vector<std::unique_ptr<IGAME::Projectile>> shells;
     std::vector<IGAME::SpawnRequest> effects;
