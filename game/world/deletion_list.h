@@ -5,6 +5,7 @@
 // and the requests keep their order otherwise.
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/growable_array.h"
@@ -33,7 +34,39 @@ class DeletionList {
         requests_.SetCount(0);
     }
 
+    // Drain for objects held in list: each distinct requested object that
+    // is in list leaves it (the list's last element moves into its place,
+    // exactly as GrowableArray::Remove does) and is then destroyed; objects
+    // not in list are left alone. Many requests over a long list are served
+    // through one index of the list instead of a search per request.
+    template <class Destroy>
+    void DrainFrom(I3D::GrowableArray<T*>& list, Destroy&& destroy) {
+        if (requests_.Count() < kIndexedFrom) {
+            Drain([&](T* object) {
+                if (list.Remove(object)) destroy(object);
+            });
+            return;
+        }
+        std::unordered_map<T*, int32_t> where;
+        where.reserve(size_t(list.Count()));
+        for (int32_t i = 0; i < list.Count(); ++i) where.try_emplace(list.Data()[i], i);
+        Drain([&](T* object) {
+            auto found = where.find(object);
+            if (found == where.end()) return;
+            int32_t i = found->second;
+            where.erase(found);
+            int32_t last = list.Count() - 1;
+            if (i != last) {
+                auto [moved, fresh] = where.try_emplace(list.Data()[last], i);
+                if (!fresh && moved->second == last) moved->second = i;
+            }
+            list.RemoveAt(i);
+            destroy(object);
+        });
+    }
+
   private:
+    static constexpr int32_t kIndexedFrom = 8;
     I3D::GrowableArray<T*> requests_;
 };
 

@@ -69,12 +69,8 @@ void World::EffectPhysics() {
 
 void World::DeleteStep() {
     deadTanks_.Drain([&](Tank* dead) { DeleteUnit(dead); });
-    deadProjectiles_.Drain([&](Projectile* dead) {
-        if (projectiles_.Remove(dead)) delete dead;
-    });
-    finishedEffects_.Drain([&](I3D::ParticleEffect* dead) {
-        if (particleEffects_.Remove(dead)) delete dead;
-    });
+    deadProjectiles_.DrainFrom(projectiles_, [](Projectile* dead) { delete dead; });
+    finishedEffects_.DrainFrom(particleEffects_, [](I3D::ParticleEffect* dead) { delete dead; });
 }
 
 void World::DeleteUnit(Tank* dead) {
