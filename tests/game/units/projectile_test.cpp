@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/core/exceptions.h"
 #include "game/units/tank.h"
@@ -226,6 +227,18 @@ TEST_F(ProjectileTest, FriendlyShellsSpareUnitsCloseToTheShooter) {
     world.Collide();
     EXPECT_EQ(nearFriend->hitPoints, 100);
     EXPECT_EQ(farFriend->hitPoints, 70);
+}
+
+TEST_F(ProjectileTest, AnyFailureInFlightIsReportedPlainly) {
+    Tank* target = world.AddUnit(kBuilding, 2, 500, 0);
+    Projectile* p = Fire(kShell, {0, 10, 0}, {1, 0, 0}, target, nullptr);
+    world.scene.height = [](float, float) -> float { throw std::runtime_error("gone"); };
+    try {
+        p->Physics(world.frame);
+        ADD_FAILURE() << "no failure";
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "exception in Projectile::Physics");
+    }
 }
 
 TEST(ProjectileModel, ShellsWithAModelAreDrawnUntilTheyAreDeleted) {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+
+#include "engine/core/exceptions.h"
 
 #include "game/units/tank.h"
 #include "game/units/unit_matrices.h"
@@ -212,6 +215,29 @@ TEST_F(TankMovementTest, AttackerWithPoorAccuracyClosesIn) {
     float before = a->GetPos().z;
     world.Run(0.5f);
     EXPECT_GT(a->GetPos().z, before);
+}
+
+TEST_F(TankMovementTest, FailuresInsideTheUpdateNameTheSection) {
+    struct Case {
+        bool text;
+        const char* expected;
+    } cases[] = {{false, "exception in Tank::Physics#2"}, {true, "Terrain: gone"}};
+    for (const Case& c : cases) {
+        UnitWorld w{kTanksIni, kProjectilesIni};
+        Tank* unit = w.AddUnit(kNoAi, 1, 0, 0);
+        unit->speed = 5;
+        bool text = c.text;
+        w.scene.height = [text](float, float) -> float {
+            if (text) throw IEX::TextException("Terrain: gone");
+            throw std::runtime_error("gone");
+        };
+        try {
+            unit->Physics(w.frame);
+            ADD_FAILURE() << "no failure";
+        } catch (const IEX::TextException& e) {
+            EXPECT_STREQ(e.Text(), c.expected);
+        }
+    }
 }
 
 class AirplaneTest : public TankMovementTest {
