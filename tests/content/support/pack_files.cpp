@@ -1,0 +1,89 @@
+#include "content/support/pack_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/d3d8_backend.h"
+#include "engine/platform/win_window.h"
+
+namespace ContentTest {
+
+std::filesystem::path DataDir() {
+    return std::filesystem::path(KORVEX_SOURCE_DIR) / "data";
+}
+
+std::filesystem::path RunDir() {
+    return std::filesystem::path(KORVEX_RUN_DIR);
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder,
+                                              const std::string& suffix) {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::is_directory(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            files.push_back(std::filesystem::relative(entry.path(), folder));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+WorkingDirectory::WorkingDirectory(const std::filesystem::path& folder)
+    : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+WorkingDirectory::~WorkingDirectory() {
+    std::filesystem::current_path(previous_);
+}
+
+namespace {
+
+LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+constexpr const char* kClass = "ContentTestWindow";
+
+}  // namespace
+
+HeadlessGpu::HeadlessGpu() {
+    I3D::UseHeadlessPlatform();
+    WNDCLASSA c;
+    c.lpfnWndProc = Procedure;
+    c.lpszClassName = kClass;
+    RegisterClassA(&c);
+    window_ = CreateWindowExA(0, kClass, "content", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
+                              nullptr, nullptr, nullptr);
+    d3d_ = I3D::CreateHeadlessDirect3D();
+    D3DPRESENT_PARAMETERS params;
+    params.Windowed = TRUE;
+    params.hDeviceWindow = window_;
+    if (d3d_)
+        d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
+                           D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device_);
+    EXPECT_NE(device_, nullptr);
+    context_.device = device_;
+}
+
+HeadlessGpu::~HeadlessGpu() {
+    if (device_) device_->Release();
+    if (d3d_) d3d_->Release();
+    if (window_) DestroyWindow(window_);
+    UnregisterClassA(kClass, nullptr);
+}
+
+}  // namespace ContentTest
