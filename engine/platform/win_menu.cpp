@@ -204,4 +204,19 @@ const char* GetMenuItemText(HMENU menu, int index) {
     return menu->items[size_t(index)].text.c_str();
 }
 
+bool PushMenuKeyForTests(HWND window, char letter, bool control, bool alt) {
+    PlatformWindow* live = Windows::Live(window);
+    if (!live || !live->sdl) return false;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(live->sdl);
+    e.key.state = SDL_PRESSED;
+    const char lower = char(std::tolower(static_cast<unsigned char>(letter)));
+    e.key.keysym.sym = letter ? SDL_Keycode(lower) : SDLK_F10;
+    e.key.keysym.scancode =
+        letter ? SDL_Scancode(SDL_SCANCODE_A + (lower - 'a')) : SDL_SCANCODE_F10;
+    e.key.keysym.mod = Uint16((control ? KMOD_LCTRL : 0) | (alt ? KMOD_LALT : 0));
+    return SDL_PushEvent(&e) == 1;
+}
+
 }  // namespace I3D

@@ -36,4 +36,9 @@ int GetMenuItemCount(HMENU menu);
 uint32_t GetMenuItemId(HMENU menu, int index);
 const char* GetMenuItemText(HMENU menu, int index);
 
+// Test support: queues a key press (a letter, or 0 for F10) on the
+// window's display side, read at the next pump. False when the window has
+// none.
+bool PushMenuKeyForTests(HWND window, char letter, bool control, bool alt);
+
 }  // namespace I3D
