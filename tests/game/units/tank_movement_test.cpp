@@ -96,6 +96,16 @@ TEST_F(TankMovementTest, TurnRateKeepsTheTypesLimit) {
         EXPECT_LE(std::fabs(unit->turnRate), 0.5f);
     }
     EXPECT_NEAR(std::fabs(unit->turnRate), 0.5f, 1e-6);
+
+    // A negative limit from the data is applied as two plain bounds.
+    UnitWorld w{std::string(kTanksIni) +
+                    "[odd]\nID=23\nModel=o.x\nSize=5\nHitPoints=10\n"
+                    "MaxTurnSpeed=-1\nCanShoot=false\n",
+                kProjectilesIni};
+    Tank* odd = w.AddUnit(23, 1, 0, 0);
+    odd->GoTo(100, 1);
+    w.Step(0.01f);
+    EXPECT_EQ(odd->turnRate, -1.0f);
 }
 
 struct PushCase {

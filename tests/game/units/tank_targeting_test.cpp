@@ -202,6 +202,30 @@ TEST_F(TargetingTest, HighArcShellsRaiseTheGunToItsLimit) {
     EXPECT_NEAR(gunner->gunPitch, kPi / 4, 1e-5);
 }
 
+TEST_F(TargetingTest, BadDataLeavesAimingAndBurstsSafe) {
+    std::string tanks = std::string(kTanksIni) +
+                        "[odd]\nID=22\nModel=o.x\nTurretModel=ot.x\nHasTurret=true\nSize=5\n"
+                        "HitPoints=10\nProjectile=1\nBurst=true\nBurstNumber=-3\n"
+                        "BurstDisplacementX=1\n";
+    UnitWorld w{tanks, kProjectilesIni};
+    Tank* gunner = w.AddUnit(22, 1, 0, 0);
+    Tank* enemy = w.AddUnit(kBuilding, 2, 0, 60);
+    enemy->hitPoints = 1e9f;
+    gunner->Attack(enemy);
+    // A ground without a usable normal gives a gun frame that cannot be
+    // inverted: aiming waits, nothing becomes NaN.
+    w.scene.normal = [](float, float) { return Vector3(0, 0, 0); };
+    w.Run(5);
+    EXPECT_TRUE(std::isfinite(gunner->turretAngle));
+    EXPECT_TRUE(std::isfinite(gunner->gunPitch));
+    EXPECT_EQ(gunner->burstIndex, 0);
+    std::vector<IGAME::SpawnRequest> shots;
+    for (const auto& r : w.requests)
+        if (r.kind == IGAME::SpawnProjectile) shots.push_back(r);
+    ASSERT_GE(shots.size(), 2u);
+    EXPECT_EQ(shots[0].position.x, shots[1].position.x);  // no burst offsets
+}
+
 TEST_F(TargetingTest, UnitsWithoutAiOnlyTurnAndFireInPlace) {
     std::string tanks = std::string(kTanksIni) +
                         "[turret]\nID=21\nModel=t.x\nTurretModel=tt.x\nHasTurret=true\nSize=5\n"
