@@ -12,6 +12,9 @@
 namespace content {
 
 std::string EncodePng(const Image& image);
-Image ContactSheet(const std::vector<SheetEntry>& entries);
+// Models are drawn flat-shaded from the front right, textured from the
+// pack's own atlases; a closed model whose back faces show (magenta) has
+// its winding wrong.
+Image ContactSheet(const std::vector<SheetEntry>& entries, const std::vector<SheetModel>& models);
 
 }  // namespace content

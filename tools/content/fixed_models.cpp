@@ -136,21 +136,21 @@ Mesh Olive() {
     return m;
 }
 
-void WriteX(PackWriter& pack, const char* file, const char* frame, Mesh mesh, bool uv = true) {
-    pack.WriteFile(std::string("Models/") + file,
-                   EncodeX(frame, {{"Body", {}, std::move(mesh)}}, uv));
+void WriteSingle(PackWriter& pack, const char* file, const char* frame, Mesh mesh, bool uv = true,
+                 bool open = false) {
+    WriteX(pack, file, frame, {{"Body", {}, std::move(mesh)}}, uv, open);
 }
 
 }  // namespace
 
 void WriteFixedModels(PackWriter& pack) {
-    WriteX(pack, "Earth.x", "Globe", Sphere(32, 16, "Earth2.bmp"));
-    WriteX(pack, "Earth_medium.x", "WireGlobe", Sphere(16, 10, nullptr), false);
-    WriteX(pack, "logo_velmora.x", "Emblem", Emblem());
-    WriteX(pack, "tree1.x", "Broadleaf", Broadleaf());
-    WriteX(pack, "palm1.x", "Palm", Palm(10, 6, false));
-    WriteX(pack, "palm2.x", "TallPalm", Palm(13, 8, true));
-    WriteX(pack, "olivetree.x", "Olive", Olive());
+    WriteSingle(pack, "Earth.x", "Globe", Sphere(32, 16, "Earth2.bmp"));
+    WriteSingle(pack, "Earth_medium.x", "WireGlobe", Sphere(16, 10, nullptr), false);
+    WriteSingle(pack, "logo_velmora.x", "Emblem", Emblem());
+    WriteSingle(pack, "tree1.x", "Broadleaf", Broadleaf(), true, true);
+    WriteSingle(pack, "palm1.x", "Palm", Palm(10, 6, false), true, true);
+    WriteSingle(pack, "palm2.x", "TallPalm", Palm(13, 8, true), true, true);
+    WriteSingle(pack, "olivetree.x", "Olive", Olive(), true, true);
 }
 
 }  // namespace content

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         content::WriteMusic(pack);
         content::WriteIcon(pack);
         if (!sheet.empty()) {
-            content::PackWriter png(".");
-            const std::string bytes = content::EncodePng(content::ContactSheet(pack.Sheet()));
+            const std::string bytes =
+                content::EncodePng(content::ContactSheet(pack.Sheet(), pack.Models()));
             if (std::FILE* f = std::fopen(sheet.c_str(), "wb")) {
                 std::fwrite(bytes.data(), 1, bytes.size(), f);
                 std::fclose(f);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/content/pack_writer.h"
+
 namespace content {
 
 Vec3 operator+(Vec3 a, Vec3 b) {
@@ -250,6 +252,41 @@ std::string EncodeX(const std::string& rootFrame, const std::vector<XPart>& part
     }
     out += "}\n";
     return out;
+}
+
+namespace {
+
+void Record(PackWriter& pack, const std::string& file, const std::vector<XPart>& parts, bool open) {
+    SheetModel model;
+    model.name = file;
+    model.open = open;
+    for (const XPart& part : parts) {
+        if (model.texture.empty()) model.texture = part.mesh.texture;
+        for (const auto& t : part.mesh.triangles) {
+            SheetTriangle st;
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& v = part.mesh.vertices[size_t(t[size_t(k)])];
+                const Vec3 p = v.p + part.offset;
+                st.p[k][0] = p.x, st.p[k][1] = p.y, st.p[k][2] = p.z;
+                st.uv[k][0] = v.u, st.uv[k][1] = v.v;
+            }
+            model.triangles.push_back(st);
+        }
+    }
+    pack.RecordModel(std::move(model));
+}
+
+}  // namespace
+
+void WriteKxm(PackWriter& pack, const std::string& file, const Mesh& mesh) {
+    pack.WriteFile("Models/" + file, EncodeKxm(mesh));
+    Record(pack, file, {{"Body", {}, mesh}}, false);
+}
+
+void WriteX(PackWriter& pack, const std::string& file, const std::string& rootFrame,
+            const std::vector<XPart>& parts, bool textureCoordinates, bool open) {
+    pack.WriteFile("Models/" + file, EncodeX(rootFrame, parts, textureCoordinates));
+    Record(pack, file, parts, open);
 }
 
 }  // namespace content

@@ -62,6 +62,10 @@ void Frustum(Mesh& mesh, Vec3 from, float length, int axis, float r0, float r1, 
 
 std::string EncodeKxm(const Mesh& mesh);
 
+class PackWriter;
+// Models/<file>, recorded for the contact sheet as well.
+void WriteKxm(PackWriter& pack, const std::string& file, const Mesh& mesh);
+
 struct XPart {
     std::string frame;  // frame name
     Vec3 offset;        // the frame's translation
@@ -71,5 +75,7 @@ struct XPart {
 // matrix and a mesh that names the texture and carries coordinates.
 std::string EncodeX(const std::string& rootFrame, const std::vector<XPart>& parts,
                     bool textureCoordinates = true);
+void WriteX(PackWriter& pack, const std::string& file, const std::string& rootFrame,
+            const std::vector<XPart>& parts, bool textureCoordinates = true, bool open = false);
 
 }  // namespace content

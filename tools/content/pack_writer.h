@@ -16,6 +16,20 @@ struct SheetEntry {
     bool tiles = false;
 };
 
+// A model as the contact sheet draws it: triangles in model coordinates
+// (frame offsets applied), corners in the order the game's reader keeps.
+struct SheetTriangle {
+    float p[3][3];
+    float uv[3][2];
+};
+
+struct SheetModel {
+    std::string name;
+    std::string texture;
+    std::vector<SheetTriangle> triangles;
+    bool open = false;  // cards and crossed quads: both sides show
+};
+
 class PackWriter {
   public:
     explicit PackWriter(std::filesystem::path root) : root_(std::move(root)) {}
@@ -26,13 +40,17 @@ class PackWriter {
     void WriteTexture(const std::string& name, const Image& image, bool tiles = false);
     void WriteAlpha(const std::string& name, const GreyImage& alpha);
 
+    void RecordModel(SheetModel model) { models_.push_back(std::move(model)); }
+
     const std::vector<SheetEntry>& Sheet() const { return sheet_; }
+    const std::vector<SheetModel>& Models() const { return models_; }
     size_t FileCount() const { return files_; }
     uint64_t ByteCount() const { return bytes_; }
 
   private:
     std::filesystem::path root_;
     std::vector<SheetEntry> sheet_;
+    std::vector<SheetModel> models_;
     size_t files_ = 0;
     uint64_t bytes_ = 0;
 };

@@ -465,10 +465,9 @@ void WriteUnitModels(PackWriter& pack) {
         {"missile.kxm", Missile},
         {"tracer.kxm", Tracer},
     };
-    for (const auto& model : models)
-        pack.WriteFile(std::string("Models/") + model.name, EncodeKxm(model.make()));
-    pack.WriteFile("Models/pa_plane.x", EncodeX("TransportA", Plane("units_pa.bmp", -0.5f, 7.0f)));
-    pack.WriteFile("Models/is_plane.x", EncodeX("TransportB", Plane("units_is.bmp", 0.7f, 7.5f)));
+    for (const auto& model : models) WriteKxm(pack, model.name, model.make());
+    WriteX(pack, "pa_plane.x", "TransportA", Plane("units_pa.bmp", -0.5f, 7.0f));
+    WriteX(pack, "is_plane.x", "TransportB", Plane("units_is.bmp", 0.7f, 7.5f));
 }
 
 }  // namespace content
