@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/exceptions.h"
+#include "engine/core/ini_loader.h"
 #include "engine/resources/model.h"
 #include "engine/resources/support/data_folder.h"
 
@@ -103,9 +104,16 @@ TEST_F(ResourcesModelKxm, MalformedFilesAreRefused) {
 }
 
 TEST_F(ResourcesModelKxm, MoreThanSixteenBitsOfVerticesAreRefused) {
-    std::string text = "[Vertices]\n";
-    for (int i = 0; i < 65537; ++i) text += std::to_string(i) + "=0,0,0,0,0\n";
-    EXPECT_EQ(Load(text), "Model::LoadModel#0");
+    // 65,535 vertices already in the model: two more pass the limit.
+    std::string x = "xof 0303txt 0032\nMesh {\n3; 0;0;0;, 1;0;0;, 0;1;0;;\n21845;\n";
+    for (int f = 0; f < 21845; ++f) x += "3;0,1,2;,\n";
+    model.ReadXText(x + ";\n}\n", "Models\\big.x");
+    ASSERT_EQ(model.Vertices().Count(), 65535);
+    IniLoader one = IniLoader::FromText("[Vertices]\n0=0,0,0,0,0\n");
+    model.ReadKxm(one);
+    EXPECT_EQ(model.Vertices().Count(), 65536);
+    IniLoader two = IniLoader::FromText("[Vertices]\n0=0,0,0,0,0\n");
+    EXPECT_EQ(ErrorOf([&] { model.ReadKxm(two); }), "Model::LoadModel#0");
 }
 
 }  // namespace
