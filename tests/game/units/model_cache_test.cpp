@@ -1,0 +1,70 @@
+#include "game/units/model_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/exceptions.h"
+#include "game/units/tank.h"
+#include "game/units/unit_model_source.h"
+#include "support/unit_data.h"
+#include "support/unit_world.h"
+
+namespace korvex_test {
+namespace {
+
+constexpr const char* kTriangle =
+    "[Vertices]\n0 = 0, 0, 0, 0, 0\n1 = 1, 0, 0, 1, 0\n2 = 0, 0, 1, 0, 1\n"
+    "[Triangles]\n0 = 0, 1, 2\n";
+
+class ModelCacheTest : public ::testing::Test {
+  protected:
+    void SetUp() override { IGAME::ModelCache::Clear(); }
+    void TearDown() override { IGAME::ModelCache::Clear(); }
+    ScratchFolder folder;
+    WorkingDirectory cwd{folder.Path()};
+    I3D::RenderContext context;
+};
+
+TEST_F(ModelCacheTest, LoadsOnceAndComparesPathsWithoutCase) {
+    folder.Write("Models/hull.kxm", kTriangle);
+    I3D::Model* first = IGAME::ModelCache::Get(context, "Models\\hull.kxm");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Vertices().Count(), 3);
+    EXPECT_EQ(IGAME::ModelCache::Get(context, "MODELS\\Hull.KXM"), first);
+    EXPECT_EQ(IGAME::ModelCache::Count(), 1);
+}
+
+TEST_F(ModelCacheTest, AFailedLoadCachesNothing) {
+    EXPECT_THROW(IGAME::ModelCache::Get(context, "Models\\missing.kxm"), IEX::TextException);
+    EXPECT_EQ(IGAME::ModelCache::Count(), 0);
+    folder.Write("Models/missing.kxm", kTriangle);
+    EXPECT_NE(IGAME::ModelCache::Get(context, "Models\\missing.kxm"), nullptr);
+}
+
+TEST_F(ModelCacheTest, UnitsOfOneTypeShareTheirModel) {
+    folder.Write("Models/tank.kxm", kTriangle);
+    folder.Write("Models/turret.kxm", kTriangle);
+    std::string tanks =
+        "[t]\nID=1\nModel=tank.kxm\nTurretModel=turret.kxm\nHasTurret=true\nSize=5\n"
+        "HitPoints=10\n"
+        "[bad]\nID=2\nModel=nothing.kxm\nSize=5\nHitPoints=10\n";
+    UnitWorld world{tanks, kProjectilesIni};
+    IGAME::UnitModelSource source(context);
+    world.models = &source;
+    IGAME::Tank* a = world.AddUnit(1, 1, 0, 0);
+    IGAME::Tank* b = world.AddUnit(1, 2, 50, 0);
+    EXPECT_NE(a->hull.model.get(), nullptr);
+    EXPECT_EQ(a->hull.model.get(), b->hull.model.get());
+    EXPECT_NE(a->turret.model.get(), a->hull.model.get());
+    EXPECT_EQ(a->hull.texture.get(), nullptr);  // the model names no texture
+    EXPECT_EQ(IGAME::ModelCache::Count(), 2);
+    EXPECT_TRUE(world.renderManager.Holds(&a->hull));
+    try {
+        world.AddUnit(2, 1, 0, 0);
+        ADD_FAILURE() << "a unit without its model file was made";
+    } catch (const IEX::TextException& e) {
+        EXPECT_NE(std::string(e.Text()).find("nothing.kxm"), std::string::npos) << e.Text();
+    }
+}
+
+}  // namespace
+}  // namespace korvex_test
