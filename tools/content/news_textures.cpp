@@ -100,22 +100,20 @@ Image EmblemMetal() {
     return image;
 }
 
-// Text-page banner: a dim abstract flag of three bands and a star of lines.
+// Text-page backdrop: a dim field crossed by one diagonal band, with three
+// rings set in a triangle; modulated by the bar colours under the text.
 Image Banner() {
     Image image(kSide, kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
-            Color c =
-                y < 86 ? Color{40, 50, 70} : (y < 170 ? Color{56, 56, 48} : Color{36, 56, 44});
-            const float wave = 1 + 0.08f * std::sin(float(x) * 0.05f + float(y) * 0.02f);
-            image.At(x, y) = Scale(c, wave);
+            const float t = float(y) / kSide;
+            Color c = Mix(Color{46, 52, 70}, Color{30, 36, 50}, t);
+            const float band = std::fabs(float(x) - float(y) * 0.6f - 60) / 40;
+            if (band < 1) c = Mix(c, Color{70, 64, 52}, 1 - band * band);
+            image.At(x, y) = c;
         }
-    for (int i = 0; i < 6; ++i) {
-        const float a = float(i) * kPi / 6;
-        Line(image, 128 - std::cos(a) * 40, 128 - std::sin(a) * 40, 128 + std::cos(a) * 40,
-             128 + std::sin(a) * 40, 4, Color{86, 84, 70});
-    }
-    Ring(image, 128, 128, 46, 4, Color{86, 84, 70});
+    const float rings[3][2] = {{176, 96}, {208, 152}, {144, 152}};
+    for (const auto& r : rings) Ring(image, r[0], r[1], 18, 4, Color{84, 90, 104});
     return image;
 }
 
