@@ -34,7 +34,8 @@ namespace {
 
 enum Dirty : uint32_t {
     kRaster = 1u << 0,
-    kTransforms = 1u << 1,
+    kModelView = 1u << 1,
+    kProjection = 1u << 5,
     kLights = 1u << 2,
     kMaterial = 1u << 3,
     kStages = 1u << 4,
@@ -186,17 +187,19 @@ class GlDevice final : public DeviceCore {
     }
 
   protected:
-    void OnStateChanged(StateKind kind, DWORD, DWORD) override {
+    void OnStateChanged(StateKind kind, DWORD index, DWORD value) override {
         switch (kind) {
             case StateKind::RenderState:
-                dirty_ |= kRaster | kLights | kStages;
+                dirty_ |= index == D3DRS_TEXTUREFACTOR ? kStages : kRaster;
                 break;
             case StateKind::StageState:
             case StateKind::Texture:
                 dirty_ |= kStages;
                 break;
             case StateKind::Transform:
-                dirty_ |= kTransforms | kLights;
+                dirty_ |= index == D3DTS_PROJECTION ? kProjection
+                          : index == D3DTS_VIEW     ? kModelView | kLights
+                                                    : kModelView;
                 break;
             case StateKind::Light:
             case StateKind::LightEnable:
@@ -206,7 +209,11 @@ class GlDevice final : public DeviceCore {
                 dirty_ |= kMaterial;
                 break;
             case StateKind::VertexFormat:
-                dirty_ |= kRaster;
+                // Only whether vertices carry a colour changes the GL state.
+                if (bool(value & D3DFVF_DIFFUSE) != fvfHadDiffuse_) {
+                    fvfHadDiffuse_ = value & D3DFVF_DIFFUSE;
+                    dirty_ |= kRaster;
+                }
                 break;
             default:
                 break;
@@ -240,6 +247,7 @@ class GlDevice final : public DeviceCore {
             glClearDepth(z);
             glDepthMask(GL_TRUE);  // the clear ignores the write mask
             bits |= GL_DEPTH_BUFFER_BIT;
+            applied_[2] = ~uint64_t(0);
             dirty_ |= kRaster;
         }
         if (bits) glClear(bits);
@@ -294,6 +302,8 @@ class GlDevice final : public DeviceCore {
 
     // GL defaults that never change with the Direct3D state.
     void InitialiseGl() {
+        std::fill(std::begin(applied_), std::end(applied_), ~uint64_t(0));
+        glMatrixMode(GL_MODELVIEW);
         glDepthRange(0, 1);
         glDisable(GL_DITHER);
         glDisable(GL_FOG);
@@ -308,7 +318,7 @@ class GlDevice final : public DeviceCore {
 
     void ApplyState() {
         if (dirty_ & kRaster) ApplyRaster();
-        if (dirty_ & kTransforms) ApplyTransforms();
+        if (dirty_ & (kModelView | kProjection)) ApplyTransforms();
         if (dirty_ & kLights) ApplyLights();
         if (dirty_ & kMaterial) ApplyMaterial();
         if (dirty_ & kStages) ApplyStages();
@@ -318,59 +328,91 @@ class GlDevice final : public DeviceCore {
 
     void Enable(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
 
+    // Runs apply when the key differs from what was last applied for slot.
+    template <class Apply>
+    void Changed(int slot, uint64_t key, Apply apply) {
+        if (applied_[slot] == key) return;
+        applied_[slot] = key;
+        apply();
+    }
+
     void ApplyRaster() {
         const auto& rs = state_.renderStates;
-        Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
-        glDepthFunc(Compare(rs[D3DRS_ZFUNC]));
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                                                 : GL_FILL);
-        glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
-        Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != FALSE);
-        glAlphaFunc(Compare(rs[D3DRS_ALPHAFUNC]), float(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-        Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
-        glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
-        switch (rs[D3DRS_CULLMODE]) {
-            case D3DCULL_NONE:
-                glDisable(GL_CULL_FACE);
-                break;
-            case D3DCULL_CW:
-                glEnable(GL_CULL_FACE);
-                glFrontFace(GL_CCW);
-                glCullFace(GL_BACK);
-                break;
-            default:
-                glEnable(GL_CULL_FACE);
-                glFrontFace(GL_CW);
-                glCullFace(GL_BACK);
-                break;
-        }
+        Changed(0, rs[D3DRS_ZENABLE],
+                [&] { Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE); });
+        Changed(1, rs[D3DRS_ZFUNC], [&] { glDepthFunc(Compare(rs[D3DRS_ZFUNC])); });
+        Changed(2, rs[D3DRS_ZWRITEENABLE],
+                [&] { glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE); });
+        Changed(3, rs[D3DRS_FILLMODE], [&] {
+            glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                             : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                                                     : GL_FILL);
+        });
+        Changed(4, rs[D3DRS_SHADEMODE],
+                [&] { glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH); });
+        Changed(5, rs[D3DRS_ALPHATESTENABLE],
+                [&] { Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != FALSE); });
+        Changed(6, uint64_t(rs[D3DRS_ALPHAFUNC]) << 32 | (rs[D3DRS_ALPHAREF] & 0xFF), [&] {
+            glAlphaFunc(Compare(rs[D3DRS_ALPHAFUNC]), float(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+        });
+        Changed(7, rs[D3DRS_ALPHABLENDENABLE],
+                [&] { Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != FALSE); });
+        Changed(8, uint64_t(rs[D3DRS_SRCBLEND]) << 32 | rs[D3DRS_DESTBLEND], [&] {
+            glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+        });
+        Changed(9, rs[D3DRS_CULLMODE], [&] {
+            switch (rs[D3DRS_CULLMODE]) {
+                case D3DCULL_NONE:
+                    glDisable(GL_CULL_FACE);
+                    break;
+                case D3DCULL_CW:
+                    glEnable(GL_CULL_FACE);
+                    glFrontFace(GL_CCW);
+                    glCullFace(GL_BACK);
+                    break;
+                default:
+                    glEnable(GL_CULL_FACE);
+                    glFrontFace(GL_CW);
+                    glCullFace(GL_BACK);
+                    break;
+            }
+        });
         bool lighting = rs[D3DRS_LIGHTING] != FALSE;
-        Enable(GL_LIGHTING, lighting);
-        float ambient[4];
-        Unpack(rs[D3DRS_AMBIENT], ambient);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
-        Enable(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != FALSE);
+        Changed(10, lighting, [&] { Enable(GL_LIGHTING, lighting); });
+        Changed(11, rs[D3DRS_AMBIENT], [&] {
+            float ambient[4];
+            Unpack(rs[D3DRS_AMBIENT], ambient);
+            glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        });
+        Changed(12, rs[D3DRS_LOCALVIEWER], [&] {
+            glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
+        });
+        Changed(13, rs[D3DRS_NORMALIZENORMALS],
+                [&] { Enable(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != FALSE); });
         bool vertexColour = lighting && (state_.fvf & D3DFVF_DIFFUSE) && rs[D3DRS_COLORVERTEX] &&
                             rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
-        if (vertexColour) glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        Enable(GL_COLOR_MATERIAL, vertexColour);
-        dirty_ |= kMaterial;  // colour material overwrote the diffuse term
+        Changed(14, vertexColour, [&] {
+            if (vertexColour) glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+            Enable(GL_COLOR_MATERIAL, vertexColour);
+            colourMaterial_ = vertexColour;
+            dirty_ |= kMaterial;  // colour material overwrote the diffuse term
+        });
     }
 
     void ApplyTransforms() {
-        glMatrixMode(GL_PROJECTION);
-        D3DMATRIX projection = state_.projection * DepthRemap();
-        glLoadMatrixf(&projection.m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
-        D3DMATRIX modelView = state_.world * state_.view;
-        glLoadMatrixf(&modelView.m[0][0]);
+        if (dirty_ & kProjection) {
+            glMatrixMode(GL_PROJECTION);
+            D3DMATRIX projection = state_.projection * DepthRemap();
+            glLoadMatrixf(&projection.m[0][0]);
+            glMatrixMode(GL_MODELVIEW);
+        }
+        if (dirty_ & kModelView) {
+            D3DMATRIX modelView = state_.world * state_.view;
+            glLoadMatrixf(&modelView.m[0][0]);
+        }
     }
 
     void ApplyLights() {
-        glMatrixMode(GL_MODELVIEW);
         glLoadMatrixf(&state_.view.m[0][0]);
         static const float black[4] = {0, 0, 0, 1};
         for (int i = 0; i < D3D_LIGHTS; ++i) {
@@ -483,23 +525,38 @@ class GlDevice final : public DeviceCore {
 
     void ApplyStages() {
         bool disabledBefore = false;
-        float factor[4];
-        Unpack(state_.renderStates[D3DRS_TEXTUREFACTOR], factor);
+        const DWORD factor = state_.renderStates[D3DRS_TEXTUREFACTOR];
         for (int stage = 0; stage < D3D_TEXTURE_STAGES; ++stage) {
             const auto& ts = state_.stageStates[stage];
             Texture* texture = BoundTexture(stage);
-            glActiveTexture(GL_TEXTURE0 + GLenum(stage));
             disabledBefore |= ts[D3DTSS_COLOROP] == D3DTOP_DISABLE;
             // A stage without a texture passes the colour it receives.
-            unitOn_[stage] = !disabledBefore && texture;
-            if (!unitOn_[stage]) {
-                glDisable(GL_TEXTURE_2D);
-                continue;
+            bool on = !disabledBefore && texture;
+            unitOn_[stage] = on;
+            // The combiner is set up again only when its inputs changed:
+            // the GL fixed-function pipeline rebuilds its programs for that.
+            uint64_t key = !on ? 0
+                               : 1 | uint64_t(ts[D3DTSS_COLOROP] & 0x1F) << 1 |
+                                     uint64_t(ts[D3DTSS_COLORARG1] & 0x3F) << 6 |
+                                     uint64_t(ts[D3DTSS_COLORARG2] & 0x3F) << 12 |
+                                     uint64_t(ts[D3DTSS_ALPHAOP] & 0x1F) << 18 |
+                                     uint64_t(ts[D3DTSS_ALPHAARG1] & 0x3F) << 23 |
+                                     uint64_t(ts[D3DTSS_ALPHAARG2] & 0x3F) << 29 |
+                                     uint64_t(factor) << 32;
+            bool combinerChanged = applied_[kStageSlot + stage] != key;
+            if (!on && !combinerChanged) continue;
+            glActiveTexture(GL_TEXTURE0 + GLenum(stage));
+            if (combinerChanged) {
+                applied_[kStageSlot + stage] = key;
+                Enable(GL_TEXTURE_2D, on);
             }
-            glEnable(GL_TEXTURE_2D);
+            if (!on) continue;
             BindTexture(texture, stage);
+            if (!combinerChanged) continue;
+            float colour[4];
+            Unpack(factor, colour);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
             Combine(stage, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false);
             Combine(stage, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true);
         }
@@ -619,6 +676,10 @@ class GlDevice final : public DeviceCore {
     GlCore* core_;
     SDL_Window* sdl_ = nullptr;
     uint32_t dirty_ = kAll;
+    static constexpr int kStageSlot = 16;
+    uint64_t applied_[kStageSlot + D3D_TEXTURE_STAGES] = {};
+    bool colourMaterial_ = false;
+    bool fvfHadDiffuse_ = false;
     bool unitOn_[D3D_TEXTURE_STAGES] = {};
     std::vector<uint32_t> colours_;
 };
