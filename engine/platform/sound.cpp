@@ -51,6 +51,7 @@ void DSSound::ReleaseBuffers() {
 }
 
 void DSSound::Create(IDirectSound8* device, const char* name, int32_t copies) {
+    ReleaseBuffers();
     loaded_ = false;
     // The name is kept even without a device, so that the collection finds
     // the silent sound again instead of making a new one per request.
@@ -131,6 +132,9 @@ SoundCollection::~SoundCollection() {
 }
 
 void SoundCollection::Create(HWND window) {
+    Clear();
+    if (device_) device_->Release();
+    device_ = nullptr;
     window_ = window;
     IDirectSound8* device = nullptr;
     if (DirectSoundCreate8(nullptr, &device, nullptr) == DS_OK && device) {
