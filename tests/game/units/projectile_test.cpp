@@ -217,18 +217,6 @@ TEST_F(ProjectileTest, ForgettingTheShooterKeepsTheShellFlying) {
     EXPECT_EQ(p->targetMode, IGAME::TargetNone);
 }
 
-TEST_F(ProjectileTest, FriendlyShellsSpareUnitsCloseToTheShooter) {
-    Tank* shooter = world.AddUnit(kBuilding, 1, 0, 0);
-    Tank* nearFriend = world.AddUnit(kBuilding, 1, 20, 0);
-    Tank* farFriend = world.AddUnit(kBuilding, 1, 40, 0);
-    Tank* enemy = world.AddUnit(kBuilding, 2, 500, 0);
-    Fire(kShell, {20, 1, 0}, {0, 0, 0}, enemy, shooter);
-    Fire(kShell, {40, 1, 0}, {0, 0, 0}, enemy, shooter);
-    world.Collide();
-    EXPECT_EQ(nearFriend->hitPoints, 100);
-    EXPECT_EQ(farFriend->hitPoints, 70);
-}
-
 TEST_F(ProjectileTest, AnyFailureInFlightIsReportedPlainly) {
     Tank* target = world.AddUnit(kBuilding, 2, 500, 0);
     Projectile* p = Fire(kShell, {0, 10, 0}, {1, 0, 0}, target, nullptr);

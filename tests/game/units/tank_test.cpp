@@ -141,6 +141,19 @@ TEST_F(TankTest, ModelsAndTexturesComeFromTheModelSource) {
     EXPECT_TRUE(unit.hull.removed);
 }
 
+TEST_F(TankTest, ATurretModelWithoutHasTurretLoadsNoTurret) {
+    UnitWorld w{std::string(kTanksIni) +
+                    "[t]\nID=30\nModel=h.x\nTurretModel=t.x\nSize=5\n"
+                    "HitPoints=10\n",
+                kProjectilesIni};
+    TestModels models;
+    w.models = &models;
+    Tank* unit = w.AddUnit(30, 1, 0, 0);
+    EXPECT_TRUE(unit->flags & Tank::FlagTurret);
+    EXPECT_EQ(models.loaded, std::vector<std::string>{"Models\\h.x"});
+    EXPECT_FALSE(w.renderManager.Holds(&unit->turret));
+}
+
 TEST_F(TankTest, LoadFailuresNameTheirCause) {
     struct Case {
         bool failModel, textureText, missingTexture;
