@@ -19,7 +19,7 @@ namespace IGAME {
 class WorldScene : public ModelSource {
   public:
     // Rebuilds the scene over the terrain of a new world.
-    virtual void Build(const I3D::TerrainInterface& terrain) = 0;
+    virtual void Build(I3D::TerrainInterface& terrain) = 0;
     // Where units, trees, projectiles and effects file what is drawn.
     virtual I3D::SpaceManagerInterface* SpaceManager() = 0;
     // Stamps extent (ew, eh) of source, from texel offset (ou, ov), into the
@@ -56,7 +56,7 @@ class EmptyWorldScene : public WorldScene {
     void* GetModel(const char*) override { return nullptr; }
     const char* GetTextureName(void*) override { return ""; }
     void* GetTexture(const char*) override { return nullptr; }
-    void Build(const I3D::TerrainInterface&) override {}
+    void Build(I3D::TerrainInterface&) override {}
     I3D::SpaceManagerInterface* SpaceManager() override { return &files_; }
     void AddTexture(float, float, float, float, float, float, IDirect3DTexture8*, bool) override {}
     void RebuildPatchMipMaps() override {}

@@ -1,0 +1,77 @@
+// The world with its real scene on the headless device: units, trees, shells
+// and effects are filed in the quad tree, the ground carries the airfield
+// and the decal, a device reset stamps them again, and a second mission
+// rebuilds the scene without a trace of the first.
+
+#include <gtest/gtest.h>
+
+#include "engine/resources/texture_manager.h"
+#include "game/world/support/drawn_world.h"
+#include "game/world/support/world_fixture.h"
+
+namespace {
+
+using korvex_test::DrawnWorld;
+
+uint32_t GroundTexel(IGAME::QuadTreeScene& scene, float x, float z) {
+    I3D::QuadTree& tree = scene.Tree();
+    IDirect3DTexture8* patch = tree.PatchTextureAt(x, 0, z);
+    if (!patch) return 0;
+    D3DLOCKED_RECT locked;
+    if (FAILED(patch->LockRect(0, &locked, nullptr, 0))) return 0;
+    uint32_t texel = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                                 tree.TexelZ(z) * locked.Pitch)[tree.TexelX(x)];
+    patch->UnlockRect(0);
+    return texel & 0xFFFFFF;
+}
+
+TEST(WorldDrawn, BattleInTheRealSceneAndASecondMission) {
+    DrawnWorld w;
+    ASSERT_TRUE(w.Ok());
+    uint32_t before = 0;
+    w.CreateMission();
+    IGAME::World& world = *w.world;
+
+    // The airfield was stamped over the decal where both lie.
+    EXPECT_EQ(GroundTexel(*w.scene, 300, -275), 0x707070u);
+    EXPECT_EQ(GroundTexel(*w.scene, 300, -240), 0x302010u) << "north of the airfield";
+    EXPECT_EQ(GroundTexel(*w.scene, 200, -300), 0x707070u);
+    before = GroundTexel(*w.scene, -500, 500);
+    EXPECT_NE(before, 0u);
+
+    ASSERT_GT(world.Trees().Count(), 0);
+    EXPECT_NE(world.Trees().Data()[0]->Model().model.get(), nullptr);
+    EXPECT_NE(world.Trees().Data()[0]->Model().handle, nullptr) << "filed in the quad tree";
+
+    IGAME::Tank* alpha = w.SpawnUnit(korvex_test::kTankType, 2, -200, 200, "alpha");
+    IGAME::Tank* bravo = w.SpawnUnit(korvex_test::kTankType, 1, -200, 270, "bravo");
+    ASSERT_TRUE(alpha && bravo);
+    EXPECT_NE(alpha->hull.handle, nullptr);
+    EXPECT_NE(alpha->hull.model.get(), nullptr);
+    bool sawShellInScene = false;
+    for (int i = 0; i < 600; ++i) {
+        w.Step();
+        for (IGAME::Projectile* p : world.Projectiles()) sawShellInScene |= p->handle != nullptr;
+        if (i % 20 == 0) w.scene->Tree().Render(&w.context);
+    }
+    EXPECT_TRUE(sawShellInScene);
+    EXPECT_LT(world.Tanks().Count(), 2) << "one of the two has been destroyed";
+
+    // After a device reset the rebuilt patches get their pictures again,
+    // the decal now over the airfield.
+    I3D::TextureManager::ReleaseAll();
+    world.Init3D(true);
+    EXPECT_EQ(GroundTexel(*w.scene, 300, -275), 0x302010u);
+    EXPECT_EQ(GroundTexel(*w.scene, 200, -300), 0x707070u);
+    EXPECT_EQ(GroundTexel(*w.scene, -500, 500), before);
+
+    w.CreateMission(9);
+    EXPECT_EQ(world.Tanks().Count(), 0);
+    EXPECT_EQ(world.Projectiles().Count(), 0);
+    EXPECT_EQ(world.ParticleEffects().Count(), 0);
+    w.SpawnUnit(korvex_test::kTankType, 2, 0, 0, "again");
+    for (int i = 0; i < 40; ++i) w.Step();
+    w.scene->Tree().Render(&w.context);
+}
+
+}  // namespace
