@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "engine/core/step_guard.h"
+#include "engine/platform/d3d8.h"
+#include "engine/resources/render_context.h"
 #include "engine/scene/terrain_interface.h"
 
 namespace IGAME {
@@ -38,9 +40,80 @@ uint32_t Minimap::SideColor(int32_t side) {
     }
 }
 
-void Minimap::Create(const I3D::TerrainInterface* terrain) {
+Minimap::~Minimap() {
+    ReleaseTextures();
+}
+
+void Minimap::ReleaseTextures() {
+    if (display_) display_->Release();
+    if (base_) base_->Release();
+    display_ = base_ = nullptr;
+}
+
+void Minimap::Create(const I3D::TerrainInterface* terrain, const I3D::RenderContext* context) {
     terrain_ = terrain;
     objects_.SetCount(0);
+    ReleaseTextures();
+    if (context && context->device && terrain) Init3D(*context);
+}
+
+namespace {
+
+// Copies level 0 of one texture into level 0 of another of the same size.
+void CopyLevel0(IDirect3DDevice8* device, IDirect3DTexture8* from, IDirect3DTexture8* to) {
+    IDirect3DSurface8* source = nullptr;
+    IDirect3DSurface8* target = nullptr;
+    if (SUCCEEDED(from->GetSurfaceLevel(0, &source)) && SUCCEEDED(to->GetSurfaceLevel(0, &target)))
+        device->CopyRects(source, nullptr, 0, target, nullptr);
+    if (source) source->Release();
+    if (target) target->Release();
+}
+
+}  // namespace
+
+void Minimap::Init3D(const I3D::RenderContext& context) {
+    ReleaseTextures();
+    if (!terrain_ || !context.device) return;
+    float half = terrain_->GetSize() * 0.5f;
+    base_ = terrain_->GetTexture(context, half, half, -half, -half);
+    if (!base_) return;
+    D3DSURFACE_DESC desc;
+    if (FAILED(base_->GetLevelDesc(0, &desc)))
+        throw IEX::TextException(
+            "Minimap::ProcessSurface: Can't get description of Texture level 0");
+    if (FAILED(context.device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format,
+                                             D3DPOOL_MANAGED, &display_)))
+        display_ = nullptr;
+    if (display_) CopyLevel0(context.device, base_, display_);
+    device_ = context.device;
+
+    D3DLOCKED_RECT locked;
+    if (FAILED(base_->LockRect(0, &locked, nullptr, 0)))
+        throw IEX::TextException("Minimap::ProcessSurface can't lock texture");
+    ProcessSurface({static_cast<uint8_t*>(locked.pBits), locked.Pitch, int32_t(desc.Width),
+                    int32_t(desc.Height)});
+    if (FAILED(base_->UnlockRect(0)))
+        throw IEX::TextException("Minimap::ProcessSurface can't unlock texture");
+}
+
+void Minimap::Update(float now) {
+    if (!TakeRefresh(now) || !display_ || !base_ || !device_) return;
+    CopyLevel0(device_, base_, display_);
+    D3DSURFACE_DESC desc;
+    if (FAILED(display_->GetLevelDesc(0, &desc)))
+        throw IEX::TextException(
+            "Minimap::ProcessTexture: Can't get description of Texture level 0");
+    D3DLOCKED_RECT locked;
+    if (FAILED(display_->LockRect(0, &locked, nullptr, 0)))
+        throw IEX::TextException("Minimap::ProcessTexture can't lock texture");
+    // Unlocked on every way out, so that an error leaves the texture usable.
+    struct Unlock {
+        IDirect3DTexture8* texture;
+        ~Unlock() { texture->UnlockRect(0); }
+    } unlock{display_};
+    ProcessTexture({static_cast<uint8_t*>(locked.pBits), locked.Pitch, int32_t(desc.Width),
+                    int32_t(desc.Height)},
+                   now);
 }
 
 void Minimap::SetView(float yaw, float groundX, float groundZ) {

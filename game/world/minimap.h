@@ -14,9 +14,13 @@
 #include "engine/core/matrix.h"
 #include "game/units/minimap_object.h"
 
+class IDirect3DDevice8;
+class IDirect3DTexture8;
+
 namespace I3D {
 class TerrainInterface;
-}
+struct RenderContext;
+}  // namespace I3D
 
 namespace IGAME {
 
@@ -49,8 +53,22 @@ class Minimap {
 
     static uint32_t SideColor(int32_t side);
 
-    // Forgets the objects of any earlier world.
-    void Create(const I3D::TerrainInterface* terrain);
+    Minimap() = default;
+    ~Minimap();
+    Minimap(const Minimap&) = delete;
+    Minimap& operator=(const Minimap&) = delete;
+
+    // Forgets the objects of any earlier world; builds the pictures when a
+    // context with a device is given.
+    void Create(const I3D::TerrainInterface* terrain, const I3D::RenderContext* context = nullptr);
+    // The base picture from the terrain's colour map (water tinted) and the
+    // displayed copy; raises the texture errors of the minimap.
+    void Init3D(const I3D::RenderContext& context);
+    // At most every refresh interval: the displayed picture becomes the base
+    // again with the units and the camera drawn on it.
+    void Update(float now);
+    IDirect3DTexture8* Display() const { return display_; }
+    IDirect3DTexture8* Base() const { return base_; }
 
     void AddObject(MinimapObject* object) { objects_.Append(object); }
     void RemoveObject(MinimapObject* object) { objects_.Remove(object); }
@@ -86,9 +104,13 @@ class Minimap {
     float ViewYaw() const { return viewYaw_; }
 
   private:
+    void ReleaseTextures();
     void MarkObject(const TexelView& view, MinimapObject& object, float now, int& step) const;
     void DrawArrow(const TexelView& view) const;
 
+    IDirect3DTexture8* display_ = nullptr;
+    IDirect3DTexture8* base_ = nullptr;
+    IDirect3DDevice8* device_ = nullptr;
     const I3D::TerrainInterface* terrain_ = nullptr;
     I3D::GrowableArray<MinimapObject*> objects_;
     float viewSin_ = 0, viewCos_ = 1;

@@ -106,7 +106,7 @@ void World::CreateSteps(const WorldDesc& desc, int& step) {
 
     Send("World: creating minimap");
     step = 17;
-    minimap_.Create(&terrain_);
+    minimap_.Create(&terrain_, desc_.renderContext);
     for (Tank* tank : tanks_) minimap_.AddObject(tank);
 
     step = 19;
@@ -158,7 +158,9 @@ void World::Init3D(bool full) {
         step = 1;
         if (full) {
             Send("World: init 3d: tanks");
+            for (int32_t i = 0; i < tanks_.Count(); ++i) tanks_.Data()[i]->Init3D();
             Send("World: init 3d: projectiles");
+            for (int32_t i = 0; i < projectiles_.Count(); ++i) projectiles_.Data()[i]->Init3D();
             Send("World: init 3d: particle effects");
             Send("World: init 3d: trees");
             step = 2;
@@ -172,6 +174,8 @@ void World::Init3D(bool full) {
             GroundStamps::Process().Restamp(*scene_, desc_.airfields, desc_.decals);
             Send("World: init 3d: pfx renderer");
             Send("World: init 3d: minimap");
+            step = 6;
+            if (desc_.renderContext) minimap_.Init3D(*desc_.renderContext);
             Send("World: init 3d: terrain line renderer");
         }
         step = 5;

@@ -48,6 +48,20 @@ TEST(WorldDrawn, BattleInTheRealSceneAndASecondMission) {
     ASSERT_TRUE(alpha && bravo);
     EXPECT_NE(alpha->hull.handle, nullptr);
     EXPECT_NE(alpha->hull.model.get(), nullptr);
+
+    // The minimap shows the unit as a blue square over the terrain's map.
+    IGAME::Minimap& map = world.GetMinimap();
+    ASSERT_NE(map.Display(), nullptr);
+    map.Update(w.frame.now);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(map.Display()->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    I3D::Vector2 at = map.TexelOf(-200, 200, 256, 256);
+    uint32_t texel = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                                 int(at.y) * locked.Pitch)[int(at.x)];
+    uint32_t corner = *static_cast<uint32_t*>(locked.pBits);
+    map.Display()->UnlockRect(0);
+    EXPECT_EQ(texel, 0xFF0000FFu);
+    EXPECT_EQ(corner >> 24, 0xE0u) << "the base picture's alpha";
     bool sawShellInScene = false;
     for (int i = 0; i < 600; ++i) {
         w.Step();

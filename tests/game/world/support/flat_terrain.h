@@ -24,8 +24,8 @@ class FlatTerrain : public I3D::TerrainInterface {
     bool InRegion(float, float) const override { return false; }
     float GetType3Factor(float, float) const override { return 0; }
     // No colour map: these tests never draw.
-    virtual IDirect3DTexture8* GetTexture(const I3D::RenderContext&, float, float, float,
-                                          float) const {
+    IDirect3DTexture8* GetTexture(const I3D::RenderContext&, float, float, float,
+                                  float) const override {
         return nullptr;
     }
 
