@@ -2,6 +2,9 @@
 // into a run folder. The output is the same, byte for byte, on every run.
 //
 //   korvex-content <run folder> [--font <ttf>] [--contact-sheet <png>]
+//                  [--manifest <file>]
+// The manifest lists every file written, one relative path a line, so that
+// the build can remove files an older generator left behind.
 
 #include <chrono>
 #include <cstdio>
@@ -20,27 +23,34 @@
 #define KORVEX_CONTENT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
 #endif
 
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: korvex-content <run folder> [--font <ttf>] [--contact-sheet <png>] "
+                 "[--manifest <file>]\n");
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::string out, font = KORVEX_CONTENT_FONT, sheet;
+    std::string out, font = KORVEX_CONTENT_FONT, sheet, manifest;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--font") && i + 1 < argc)
+        const bool valued = i + 1 < argc;
+        if (valued && !std::strcmp(argv[i], "--font")) {
             font = argv[++i];
-        else if (!std::strcmp(argv[i], "--contact-sheet") && i + 1 < argc)
+        } else if (valued && !std::strcmp(argv[i], "--contact-sheet")) {
             sheet = argv[++i];
-        else if (argv[i][0] != '-' && out.empty())
+        } else if (valued && !std::strcmp(argv[i], "--manifest")) {
+            manifest = argv[++i];
+        } else if (argv[i][0] != '-' && out.empty()) {
             out = argv[i];
-        else {
-            std::fprintf(
-                stderr,
-                "usage: korvex-content <run folder> [--font <ttf>] [--contact-sheet <png>]\n");
-            return 2;
+        } else {
+            return Usage();
         }
     }
-    if (out.empty()) {
-        std::fprintf(stderr,
-                     "usage: korvex-content <run folder> [--font <ttf>] [--contact-sheet <png>]\n");
-        return 2;
-    }
+    if (out.empty()) return Usage();
     const auto start = std::chrono::steady_clock::now();
     try {
         content::PackWriter pack(out);
@@ -66,6 +76,14 @@ int main(int argc, char** argv) {
             } else {
                 throw std::runtime_error("cannot write " + sheet);
             }
+        }
+        if (!manifest.empty()) {
+            std::string list;
+            for (const std::string& file : pack.Written()) list += file + "\n";
+            std::FILE* f = std::fopen(manifest.c_str(), "wb");
+            if (!f) throw std::runtime_error("cannot write " + manifest);
+            std::fwrite(list.data(), 1, list.size(), f);
+            std::fclose(f);
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -11,7 +11,7 @@ void PackWriter::WriteFile(const std::string& relative, const std::string& bytes
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
-    ++files_;
+    written_.push_back(relative);
     bytes_ += bytes.size();
 }
 

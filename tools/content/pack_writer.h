@@ -44,14 +44,16 @@ class PackWriter {
 
     const std::vector<SheetEntry>& Sheet() const { return sheet_; }
     const std::vector<SheetModel>& Models() const { return models_; }
-    size_t FileCount() const { return files_; }
+    size_t FileCount() const { return written_.size(); }
+    // Every file written, relative to the root, in writing order.
+    const std::vector<std::string>& Written() const { return written_; }
     uint64_t ByteCount() const { return bytes_; }
 
   private:
     std::filesystem::path root_;
     std::vector<SheetEntry> sheet_;
     std::vector<SheetModel> models_;
-    size_t files_ = 0;
+    std::vector<std::string> written_;
     uint64_t bytes_ = 0;
 };
 
