@@ -60,6 +60,7 @@ TEST_F(WorldBattle, RunsTwoMinutesAsAPlayerWouldSeeIt) {
     std::set<std::string> destroyed;
     std::set<int> planeStates;
     bool sawProjectile = false, sawEffect = false, runnerArrived = false;
+    bool alphaEngaged = false, bravoEngaged = false;
     int ballisticChecks = 0;
     Tank* dropped = nullptr;
     float planeXAtDeparture = 0;
@@ -107,6 +108,9 @@ TEST_F(WorldBattle, RunsTwoMinutesAsAPlayerWouldSeeIt) {
         lastVelocity = velocity;
         sawEffect = sawEffect || world.ParticleEffects().Count() > 0;
 
+        // Nobody ordered the duellists to fight: they find each other.
+        if (alpha && (alpha->target || alpha->attackTarget)) alphaEngaged = true;
+        if (bravo && (bravo->target || bravo->attackTarget)) bravoEngaged = true;
         if (runner->orderState == IGAME::OrderIdle && Distance2D(runner->GetPos(), 100, 300) < 12)
             runnerArrived = true;
         EXPECT_FLOAT_EQ(ship->GetPos().y, -19.0f) << "ships sit on the water";
@@ -123,6 +127,8 @@ TEST_F(WorldBattle, RunsTwoMinutesAsAPlayerWouldSeeIt) {
     EXPECT_LT(Distance2D(ship->GetPos(), 760, 860), 12.0f);
 
     // Idle units found their enemies, fired, hit, and the losers died once.
+    EXPECT_TRUE(alphaEngaged);
+    EXPECT_TRUE(bravoEngaged);
     EXPECT_TRUE(sawProjectile);
     EXPECT_GT(ballisticChecks, 20);
     EXPECT_TRUE(sawEffect);
