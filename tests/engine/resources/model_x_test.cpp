@@ -267,6 +267,21 @@ TEST_F(ResourcesModelX, UploadsAndDrawsOnTheDevice) {
     EXPECT_EQ(record->draws.size(), 2u);
 }
 
+TEST_F(ResourcesModelX, ANewDeviceGetsTheGeometryAgain) {
+    folder.Write("Models\\t.x", XFile(std::string(kSquareMesh) + "}\n"));
+    KorvexTest::TestDevice first, second;
+    model.LoadModel(first.Context(), "Models\\t.x");
+    // Held here so that a new buffer cannot take its address.
+    IDirect3DVertexBuffer8* old = model.VertexBuffer();
+    old->AddRef();
+    model.Render(second.Context());
+    EXPECT_NE(model.VertexBuffer(), nullptr);
+    EXPECT_NE(model.VertexBuffer(), old);
+    ASSERT_EQ(HeadlessRecordOf(second.Device())->draws.size(), 1u);
+    EXPECT_EQ(HeadlessRecordOf(second.Device())->draws[0].numVertices, 6u);
+    old->Release();
+}
+
 TEST_F(ResourcesModelX, BatchStates) {
     KorvexTest::TestDevice gpu;
     IDirect3DDevice8* d = gpu.Device();
