@@ -157,6 +157,9 @@ TEST_F(ResourcesTextureManager, LoadErrors) {
     folder.Write("Textures\\Odd_alpha.bmp", deep);
     folder.Write("Textures\\Torn.bmp", good);
     folder.Write("Textures\\Torn_alpha.bmp", good.substr(0, 60));
+    // The alpha name is cut at the first "." of the whole path.
+    folder.Write("Textures\\v1.2\\Rock.bmp", good);
+    folder.Write("Textures\\v1_alpha.bmp", SolidBmp24(2, 2, 0));
 
     struct Case {
         const char* path;
@@ -184,6 +187,9 @@ TEST_F(ResourcesTextureManager, LoadErrors) {
          "Textures\\Odd_alpha.bmp"},
         {"Textures\\Torn.bmp", nullptr,
          "text: TextureManager::Load: Unsupported file format: Textures\\Torn_alpha.bmp"},
+        {"Textures\\v1.2\\Rock.bmp", nullptr,
+         "text: TextureManager::Load: Alpha map has different height/width/bpp: "
+         "Textures\\v1_alpha.bmp"},
         {"Textures\\Deep.bmp", nullptr,
          "exception: D3D: Texture Manager: TextureLoader::Load(\"Textures\\Deep.bmp\") invalid "
          "bitrate: 32"},
