@@ -121,7 +121,7 @@ HMENU CreatePopupMenu() {
     return NewMenu(true);
 }
 
-BOOL AppendMenuA(HMENU handle, UINT flags, uintptr_t item, LPCSTR text) {
+BOOL AppendMenuA(HMENU handle, UINT flags, UINT_PTR item, LPCSTR text) {
     PlatformMenu* menu = Known(handle);
     if (!menu) return FALSE;
     PlatformMenu::Item entry;

@@ -8,6 +8,8 @@
 
 #include "engine/platform/win_types.h"
 
+using UINT_PTR = uintptr_t;
+
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_SEPARATOR = 0x0800;
@@ -15,7 +17,7 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
 // item: the command identifier, or with MF_POPUP the pop-up's HMENU.
-BOOL AppendMenuA(HMENU menu, UINT flags, uintptr_t item, LPCSTR text);
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR item, LPCSTR text);
 // The window takes the menu bar (null removes it); the window owns it from
 // then on.
 BOOL SetMenu(HWND window, HMENU menu);
