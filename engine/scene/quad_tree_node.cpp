@@ -100,8 +100,11 @@ void QTNode::Link() {
     SetCullBoxAndCentre();
 }
 
+// Clears the flag in the whole tree, not only along chains of subdivided
+// nodes: the balance step can leave a subdivided node under a parent that
+// is not, and such a stale flag would let a later scene draw an old level
+// of detail next to a new one (cracks).
 void QTNode::ClearSubdivisions() {
-    if (!Has(Subdivided)) return;
     Clear(Subdivided);
     for (QTNode* child : children)
         if (child) child->ClearSubdivisions();

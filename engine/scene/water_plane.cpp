@@ -35,7 +35,7 @@ void WaterPlane::Build(const RenderContext* context, const Bounds& b, float h) {
 }
 
 void WaterPlane::FetchTextures(const RenderContext* context) {
-    if (!context) return;
+    if (!context || !context->device) return;
     for (IDirect3DTexture8*& texture : textures)
         texture = TextureManager::GetTexture(*context, kTextureName, nullptr, kTextureFlags);
 }

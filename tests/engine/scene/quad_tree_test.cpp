@@ -1,0 +1,521 @@
+#include "engine/scene/quad_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "engine/core/exceptions.h"
+#include "engine/core/random.h"
+#include "engine/platform/headless_device.h"
+#include "engine/resources/texture_manager.h"
+#include "engine/scene/support/scene_device.h"
+#include "engine/scene/support/scene_fixtures.h"
+#include "engine/scene/terrain.h"
+
+namespace I3D {
+namespace {
+
+using namespace testing;
+
+// A managed object that is not a model instance.
+class Marker : public ManagedObject {
+  public:
+    void* GetOwner() override { return this; }
+    const void* GetKind() override {
+        static const int kKind = 0;
+        return &kKind;
+    }
+    void SetPos(float x, float y, float z) override { pos[0] = x, pos[1] = y, pos[2] = z; }
+    const float* GetPos() override { return pos; }
+    void SetVisible(bool v) override { visible = v; }
+    bool IsVisible() override { return visible; }
+    float pos[3] = {0, 0, 0};
+};
+
+// One world-sized tree over the mission-like terrain, built once: 64
+// patch textures are painted for it.
+class QuadTreeTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new SceneDataFolder;
+        device_ = new SceneDevice;
+        terrain_ = new Terrain;
+        CreateMissionLikeTerrain(*terrain_);
+        SetWorldCamera(device_->Context());
+        tree_ = new QuadTree;
+        tree_->Create(QuadTreeDesc{3, 7, 2048, terrain_, &device_->Context()});
+    }
+    static void TearDownTestSuite() {
+        delete tree_;
+        delete terrain_;
+        delete device_;
+        delete folder_;
+    }
+    void SetUp() override {
+        SetWorldCamera(device_->Context());
+        tree_->Invalidate();
+        tree_->Render(&device_->Context());
+    }
+
+    static QuadTree& Tree() { return *tree_; }
+    static RenderContext& Context() { return device_->Context(); }
+
+    static void CollectLevel(QTNode* node, int level, std::vector<QTNode*>& out) {
+        if (node->level == level) {
+            out.push_back(node);
+            return;
+        }
+        for (QTNode* child : node->children)
+            if (child) CollectLevel(child, level, out);
+    }
+    static std::vector<QTNodeTerraTex*> Patches() {
+        std::vector<QTNode*> nodes;
+        CollectLevel(tree_->Root(), 3, nodes);
+        std::vector<QTNodeTerraTex*> patches;
+        for (QTNode* n : nodes) patches.push_back(static_cast<QTNodeTerraTex*>(n));
+        return patches;
+    }
+
+    static SceneDataFolder* folder_;
+    static SceneDevice* device_;
+    static Terrain* terrain_;
+    static QuadTree* tree_;
+};
+
+SceneDataFolder* QuadTreeTest::folder_ = nullptr;
+SceneDevice* QuadTreeTest::device_ = nullptr;
+Terrain* QuadTreeTest::terrain_ = nullptr;
+QuadTree* QuadTreeTest::tree_ = nullptr;
+
+TEST_F(QuadTreeTest, WorldTreeHasSixtyFourPatchesOfThirtyThreeSquaredVertices) {
+    auto patches = Patches();
+    ASSERT_EQ(patches.size(), 64u);
+    for (QTNodeTerraTex* p : patches) {
+        EXPECT_EQ(p->n, 33);
+        EXPECT_EQ(p->vertexGrid.size(), 33u * 33u);
+        EXPECT_FLOAT_EQ(p->bounds.maxX - p->bounds.minX, 256);
+        EXPECT_NE(p->patchTexture, nullptr);
+        EXPECT_EQ(p->grid[0], 0);
+        EXPECT_EQ(p->grid[4], 16 * 33 + 16);
+        EXPECT_EQ(p->grid[8], 33 * 33 - 1);
+    }
+    std::vector<QTNode*> leaves;
+    CollectLevel(Tree().Root(), 7, leaves);
+    ASSERT_EQ(leaves.size(), 64u * 256u);
+    for (QTNode* leaf : leaves) {
+        auto* t = static_cast<QTNodeTerra*>(leaf);
+        ASSERT_FLOAT_EQ(leaf->bounds.maxX - leaf->bounds.minX, 16);
+        // 2 x 2 cells of 8 world units.
+        ASSERT_EQ(t->grid[2] - t->grid[0], 2);
+        ASSERT_EQ(t->grid[6] - t->grid[0], 2 * 33);
+        ASSERT_FALSE(leaf->HasChildren());
+    }
+}
+
+TEST_F(QuadTreeTest, NeighboursAreSameLevelNodesAcrossEachEdge) {
+    std::vector<QTNode*> nodes;
+    CollectLevel(Tree().Root(), 5, nodes);
+    for (QTNode* n : nodes) {
+        if (QTNode* north = n->neighbours[kNorth]) {
+            EXPECT_EQ(north->level, 5);
+            EXPECT_FLOAT_EQ(north->bounds.minZ, n->bounds.maxZ);
+            EXPECT_FLOAT_EQ(north->bounds.minX, n->bounds.minX);
+        } else {
+            EXPECT_FLOAT_EQ(n->bounds.maxZ, 1024);
+        }
+        if (QTNode* east = n->neighbours[kEast])
+            EXPECT_FLOAT_EQ(east->bounds.minX, n->bounds.maxX);
+        else
+            EXPECT_FLOAT_EQ(n->bounds.maxX, 1024);
+    }
+}
+
+TEST_F(QuadTreeTest, TexelMapping) {
+    EXPECT_EQ(Tree().TexelX(-1023.5f), 0);
+    EXPECT_EQ(Tree().TexelX(-1022), 1);
+    EXPECT_EQ(Tree().TexelX(1024), 255);
+    EXPECT_EQ(Tree().TexelX(-1024), -1);
+    EXPECT_EQ(Tree().TexelZ(-1022), 254);
+    EXPECT_EQ(Tree().TexelZ(1024), 0);
+    EXPECT_EQ(Tree().TexelX(NAN), -1);
+    auto patches = Patches();
+    // Beyond +1024 the last patch column is used.
+    IDirect3DTexture8* last = Tree().PatchTextureAt(1000, 0, 0);
+    EXPECT_NE(last, nullptr);
+    EXPECT_EQ(Tree().PatchTextureAt(5000, 0, 0), last);
+    EXPECT_NE(Tree().PatchTextureAt(-1000, 0, 0), last);
+}
+
+TEST_F(QuadTreeTest, PatchTexturesAreThePaintedImages) {
+    auto patches = Patches();
+    QTNodeTerraTex* p = patches[9];
+    GroundSet unused;  // the folder's bitmaps are what the device path reads
+    IDirect3DTexture8* fresh = terrain_->GetTexture(Context(), p->bounds.minX, p->bounds.minZ,
+                                                    p->bounds.maxX, p->bounds.maxZ);
+    ASSERT_NE(fresh, nullptr);
+    D3DSURFACE_DESC desc;
+    fresh->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 256u);
+    EXPECT_EQ(fresh->GetLevelCount(), 9u);
+    for (int k = 0; k < 200; ++k) {
+        int x = (k * 37) % 256, y = (k * 101) % 256;
+        ASSERT_EQ(TexelAt(fresh, x, y), TexelAt(p->patchTexture, x, y));
+    }
+    fresh->Release();
+}
+
+TEST_F(QuadTreeTest, ObjectOnTheMidlineGoesToTheLowHalfAndMovesOnUpdate) {
+    Marker m;
+    m.SetPos(0, 0, 100);
+    Tree().SpaceManager().Add(&m);
+    auto* leaf = static_cast<QTNode*>(m.handle);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->level, 7);
+    EXPECT_FLOAT_EQ(leaf->bounds.maxX, 0);
+    int listed = 0;
+    for (QTNodeTerraTex* p : Patches()) listed += p->objects.Count() > 0 && p->objects[0] == &m;
+    EXPECT_EQ(listed, 1);
+    m.SetPos(0.001f, 0, 100);
+    Tree().SpaceManager().Update(&m);
+    auto* moved = static_cast<QTNode*>(m.handle);
+    EXPECT_FLOAT_EQ(moved->bounds.minX, 0);
+    // Staying inside the leaf is two comparisons and no refiling.
+    m.SetPos(0.5f, 0, 101);
+    Tree().SpaceManager().Update(&m);
+    EXPECT_EQ(m.handle, moved);
+    Tree().SpaceManager().Remove(&m);
+    EXPECT_EQ(Tree().Root()->RemoveManagedObject(&m), 0);
+}
+
+TEST_F(QuadTreeTest, NullObjectsAreProgrammingErrors) {
+    try {
+        Tree().SpaceManager().Add(nullptr);
+        FAIL();
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "QuadTree::CISpaceMgr::AddManagedObject added NULL Object");
+    }
+    try {
+        Tree().AddVisibleObject(nullptr);
+        FAIL();
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "QuadTree::AddVisibleObject added NULL Object");
+    }
+    RenderableModel noModel;
+    try {
+        Tree().AddVisibleObject(&noModel);
+        FAIL();
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "QuadTree::AddVisibleObject: RM->Mdl is NULL");
+    }
+}
+
+TEST_F(QuadTreeTest, VisibleSetGroupsByTextureThenModel) {
+    Model modelA, modelB;
+    auto* texture = reinterpret_cast<IDirect3DTexture8*>(0x1000);
+    RenderableModel a, b, c;
+    a.model = &modelA, a.texture = texture;
+    b.model = &modelA, b.texture = texture;
+    c.model = &modelB, c.texture = texture;
+    size_t before = Tree().VisibleModels().size();
+    Tree().AddVisibleObject(&a);
+    Tree().AddVisibleObject(&b);
+    Tree().AddVisibleObject(&c);
+    const auto& groups = Tree().VisibleModels();
+    ASSERT_EQ(groups.size(), before + 1);
+    const auto& group = groups.back();
+    ASSERT_EQ(group.models.size(), 2u);
+    EXPECT_EQ(group.models[0].instances.size(), 2u);
+    EXPECT_EQ(group.models[1].instances.size(), 1u);
+    Tree().DeleteVisibleObject(&a);
+    Tree().DeleteVisibleObject(&a);
+    EXPECT_EQ(group.models[0].instances.size(), 1u);
+    Tree().AddVisibleObject(&b);
+    EXPECT_THROW(Tree().DeleteVisibleObject(&b), IEX::TextException);
+    Tree().DeleteVisibleObject(&c);
+    Marker other;
+    Tree().AddVisibleObject(&other);  // accepted, not listed
+    Tree().DeleteVisibleObject(&other);
+}
+
+TEST_F(QuadTreeTest, ObjectsInDrawnNodesAreVisibleAndListedOnce) {
+    Model model;
+    RenderableModel inView, behind;
+    inView.model = behind.model = &model;
+    inView.SetPos(0, 0, 0);      // in front of the camera at (0, 400, -400)
+    behind.SetPos(0, 0, -1000);  // behind it
+    Tree().SpaceManager().Add(&inView);
+    Tree().SpaceManager().Add(&behind);
+    EXPECT_TRUE(inView.IsVisible());
+    auto count = [&](RenderableModel* r) {
+        int n = 0;
+        for (const auto& tg : Tree().VisibleModels())
+            for (const auto& mg : tg.models)
+                for (RenderableModel* i : mg.instances) n += i == r;
+        return n;
+    };
+    EXPECT_EQ(count(&inView), 1);
+    EXPECT_EQ(count(&behind), 0);
+    // A new scene lists it again, once.
+    Tree().Invalidate();
+    Tree().Render(&Context());
+    EXPECT_EQ(count(&inView), 1);
+    EXPECT_EQ(count(&behind), 0);
+    // Moving the camera far away and back leaves stale flags deeper in the
+    // tree; filing the object again must still list it only once.
+    SetWorldCamera(Context(), 900, 150, 900, 0.6f, 0);
+    Tree().Invalidate();
+    Tree().Render(&Context());
+    SetWorldCamera(Context());
+    Tree().Invalidate();
+    Tree().Render(&Context());
+    inView.SetPos(30, 0, 30);
+    Tree().SpaceManager().Update(&inView);
+    EXPECT_LE(count(&inView), 1);
+    Tree().SpaceManager().Remove(&inView);
+    Tree().SpaceManager().Remove(&behind);
+    EXPECT_EQ(count(&inView), 0);
+}
+
+// The drawn nodes on screen: visible and not subdivided, reached through
+// visible, subdivided ancestors. (Below a node outside the view the scene
+// step may still draw nodes of an older scene; they lie outside the view.)
+void CollectDrawn(QTNode* node, int patchLevel, std::vector<QTNode*>& out) {
+    if (node->level >= patchLevel) {
+        if (!node->Has(Visible)) return;
+        if (!node->Has(Subdivided)) {
+            out.push_back(node);
+            return;
+        }
+    }
+    for (QTNode* child : node->children)
+        if (child) CollectDrawn(child, patchLevel, out);
+}
+
+// True when two drawn nodes sharing an edge differ by more than one level.
+bool HasCrack(const std::vector<QTNode*>& drawn) {
+    for (QTNode* a : drawn)
+        for (QTNode* b : drawn) {
+            if (a == b || std::abs(a->level - b->level) <= 1) continue;
+            bool touchX = a->bounds.maxX == b->bounds.minX || b->bounds.maxX == a->bounds.minX;
+            bool overlapZ = a->bounds.minZ < b->bounds.maxZ && b->bounds.minZ < a->bounds.maxZ;
+            bool touchZ = a->bounds.maxZ == b->bounds.minZ || b->bounds.maxZ == a->bounds.minZ;
+            bool overlapX = a->bounds.minX < b->bounds.maxX && b->bounds.minX < a->bounds.maxX;
+            if ((touchX && overlapZ) || (touchZ && overlapX)) return true;
+        }
+    return false;
+}
+
+TEST_F(QuadTreeTest, DetailFollowsTheCameraWithoutCracks) {
+    std::vector<QTNode*> drawn;
+    CollectDrawn(Tree().Root(), 3, drawn);
+    ASSERT_FALSE(drawn.empty());
+    int finest = 0, coarsest = 99;
+    for (QTNode* n : drawn)
+        finest = std::max(finest, n->level), coarsest = std::min(coarsest, n->level);
+    EXPECT_GT(finest, coarsest);
+    EXPECT_FALSE(HasCrack(drawn));
+    // Every patch is in the render list; one behind the camera draws nothing.
+    EXPECT_EQ(Tree().RenderList().Count(), 64);
+    int behindCount = 0;
+    for (QTNodeTerraTex* p : Patches()) {
+        EXPECT_EQ(p->mesh.indices.Count() % 3, 0);
+        bool behind = true;
+        for (int k = 0; k < 8; ++k) {
+            Vector3 corner((k & 1) ? p->cullBox.maxX : p->cullBox.minX,
+                           (k & 2) ? p->cullBox.maxY : p->cullBox.minY,
+                           (k & 4) ? p->cullBox.maxZ : p->cullBox.minZ);
+            behind = behind && TransformCoord(corner, Context().view).z < -18.0f;
+        }
+        if (behind) {
+            ++behindCount;
+            EXPECT_EQ(p->mesh.indices.Count(), 0) << p->bounds.minX;
+            EXPECT_FALSE(p->water.draw);
+        }
+        for (int i = 0; i < p->mesh.indices.Count(); ++i) ASSERT_LT(p->mesh.indices[i], 33 * 33);
+    }
+}
+
+TEST_F(QuadTreeTest, WaterIsDrawnOnlyForVisiblePatchesReachingBelowTheLevel) {
+    for (QTNodeTerraTex* p : Patches())
+        EXPECT_EQ(p->water.draw, p->Has(Visible) && p->bounds.minY < -19.0f);
+    int withWater = 0;
+    for (QTNodeTerraTex* p : Patches()) withWater += p->water.draw;
+    EXPECT_GT(withWater, 0);  // the pond near the middle
+}
+
+TEST_F(QuadTreeTest, FrameDrawsPatchesThenInstancesThenWater) {
+    Model model;
+    model.textureName = "none.bmp";
+    HeadlessRecord* record = HeadlessRecordOf(Context().device);
+    ASSERT_NE(record, nullptr);
+    record->ClearLog();
+    Tree().Render(&Context());  // not invalidated: the last scene is drawn again
+    int patchDraws = 0, waterDraws = 0;
+    for (const HeadlessDraw& d : record->draws) {
+        if (d.stride == 40) {
+            ++patchDraws;
+            EXPECT_EQ(d.state.StageState(1, D3DTSS_COLOROP), DWORD(D3DTOP_ADDSIGNED));
+            EXPECT_EQ(d.state.StageState(0, D3DTSS_ADDRESSU), DWORD(D3DTADDRESS_CLAMP));
+            EXPECT_EQ(waterDraws, 0);
+        } else if (d.stride == 32) {
+            ++waterDraws;
+            EXPECT_EQ(d.primitiveCount, 2u);
+            EXPECT_EQ(d.state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
+        }
+    }
+    int withIndices = 0, withWater = 0;
+    for (QTNodeTerraTex* p : Patches()) {
+        withIndices += p->mesh.indices.Count() > 0;
+        withWater += p->water.draw;
+    }
+    EXPECT_EQ(patchDraws, withIndices);
+    EXPECT_EQ(waterDraws, withWater);
+}
+
+TEST_F(QuadTreeTest, ScreenToGroundRoundTrips) {
+    const Matrix4& vp = Context().viewProjection;
+    int tried = 0;
+    for (float x = -300; x <= 300; x += 50)
+        for (float z = -300; z <= 300; z += 50) {
+            Vector3 ground(x, terrain_->GetHeight(x, z), z);
+            Vector3 screen = TransformCoord(ground, vp);
+            if (std::fabs(screen.x) > 0.95f || std::fabs(screen.y) > 0.95f) continue;
+            ++tried;
+            QuadTree::GroundPoint p = Tree().ScreenToGround(screen.x, screen.y);
+            // The inversion is linear around a node's centre height, so
+            // hills shift the answer along the view a little.
+            EXPECT_NEAR(p.x, x, 30.0f) << x << ", " << z;
+            EXPECT_NEAR(p.z, z, 30.0f) << x << ", " << z;
+        }
+    EXPECT_GT(tried, 20);
+    // Above the horizon: not over the terrain.
+    SetWorldCamera(Context(), 0, 60, -400, 0.0f, 0);
+    EXPECT_EQ(Tree().ScreenToGround(0, 0.95f).level, -1);
+    QuadTree::GroundPoint nan = Tree().ScreenToGround(NAN, NAN);
+    EXPECT_TRUE(std::isfinite(nan.x) && std::isfinite(nan.z));
+}
+
+class QuadTreeStampTest : public QuadTreeTest {};
+
+IDirect3DTexture8* MakeSource(IDirect3DDevice8* device, int w, int h, uint32_t texel) {
+    IDirect3DTexture8* t = nullptr;
+    device->CreateTexture(UINT(w), UINT(h), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
+    D3DLOCKED_RECT rect;
+    t->LockRect(0, &rect, nullptr, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            static_cast<uint32_t*>(rect.pBits)[size_t(y) * (rect.Pitch / 4) + x] = texel;
+    t->UnlockRect(0);
+    return t;
+}
+
+TEST_F(QuadTreeStampTest, AlphaDecidesHowMuchOfTheStampShows) {
+    IDirect3DTexture8* patch = Tree().PatchTextureAt(10, 0, 10);
+    int tx = Tree().TexelX(12), tz = Tree().TexelZ(12);
+    uint32_t before = TexelAt(patch, tx, tz);
+    IDirect3DTexture8* clear = MakeSource(Context().device, 256, 256, 0x00FF0000u);
+    Tree().AddTexture(10, 10, 0, 0, 8, 8, clear, false);
+    EXPECT_EQ(TexelAt(patch, tx, tz), before);
+    IDirect3DTexture8* solid = MakeSource(Context().device, 256, 256, 0xFFFF0000u);
+    Tree().AddTexture(10, 10, 0, 0, 8, 8, solid, true);
+    EXPECT_EQ(TexelAt(patch, tx, tz), 0xFFFF0000u);
+    clear->Release();
+    solid->Release();
+}
+
+TEST_F(QuadTreeStampTest, StampsAreClippedToSourceAndPatches) {
+    // A source smaller than the extent, with a negative offset, at the
+    // map's corner: only texels inside both textures are touched.
+    IDirect3DTexture8* small = MakeSource(Context().device, 16, 16, 0xFF00FF00u);
+    IDirect3DTexture8* corner = Tree().PatchTextureAt(-1024, 0, -1024);
+    uint32_t far = TexelAt(corner, 200, 10);
+    Tree().AddTexture(-1030, -1030, -4, -4, 100000, 100000, small, true);
+    EXPECT_EQ(TexelAt(corner, 200, 10), far);
+    EXPECT_EQ(TexelAt(corner, 5, 250), 0xFF00FF00u);
+    // A stamp across a patch border paints both sides.
+    IDirect3DTexture8* big = MakeSource(Context().device, 256, 256, 0xFF0000FFu);
+    Tree().AddTexture(250, 100, 0, 0, 12, 4, big, false);
+    EXPECT_EQ(TexelAt(Tree().PatchTextureAt(252, 0, 101), Tree().TexelX(252), Tree().TexelZ(101)),
+              0xFF0000FFu);
+    EXPECT_EQ(TexelAt(Tree().PatchTextureAt(258, 0, 101), Tree().TexelX(258), Tree().TexelZ(101)),
+              0xFF0000FFu);
+    // Outside the terrain: nothing to stamp.
+    Tree().AddTexture(5000, 5000, 0, 0, 8, 8, big, false);
+    small->Release();
+    big->Release();
+}
+
+TEST(QuadTreeFlatTest, FlatGroundDrawsEachPatchAsTwoTriangles) {
+    SceneDataFolder folder;
+    SceneDevice device;
+    // Every height equal: one region covering the map, no noise reaches it
+    // only if roughness is 0, so fill the grid through a flat terrain stub.
+    class FlatTerrain : public Terrain {
+      public:
+        float GetHeight(float, float) const override { return 5.0f; }
+        IDirect3DTexture8* GetTexture(const RenderContext&, float, float, float,
+                                      float) const override {
+            return nullptr;
+        }
+    } flat;
+    flat.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
+    SetWorldCamera(device.Context());
+    QuadTree tree;
+    tree.Create(QuadTreeDesc{3, 7, 2048, &flat, &device.Context()});
+    tree.Render(&device.Context());
+    // On flat ground the inversion is exact up to rounding.
+    for (auto [x, z] : {std::pair{0.0f, 0.0f}, {150.0f, 100.0f}, {-200.0f, 300.0f}}) {
+        Vector3 screen = TransformCoord(Vector3(x, 5, z), device.Context().viewProjection);
+        QuadTree::GroundPoint p = tree.ScreenToGround(screen.x, screen.y);
+        // The search settles on a node about a patch wide, and the inversion
+        // is linear around its centre: far from the camera that costs a few units.
+        EXPECT_NEAR(p.x, x, 10.0f);
+        EXPECT_NEAR(p.z, z, 10.0f);
+    }
+    for (int i = 0; i < tree.RenderList().Count(); ++i) {
+        auto* p =
+            static_cast<QTNodeTerraTex*>(static_cast<RenderableIndexTex2*>(tree.RenderList()[i]));
+        EXPECT_EQ(p->errorFactor, 0);
+        EXPECT_FALSE(p->Has(Subdivided));
+        if (p->Has(Visible)) {
+            ASSERT_EQ(p->mesh.indices.Count(), 6);
+            EXPECT_EQ(p->mesh.indices[0], p->grid[6]);
+            EXPECT_EQ(p->mesh.indices[1], p->grid[0]);
+            EXPECT_EQ(p->mesh.indices[2], p->grid[8]);
+        }
+    }
+}
+
+TEST(QuadTreeCameraTest, RandomCameraPathsNeverCrackTheTerrain) {
+    // Without a device: no textures are painted, the scene logic is the same.
+    Terrain terrain;
+    CreateMissionLikeTerrain(terrain);
+    RenderContext context;
+    QuadTree tree;
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    RandomGenerator random(5);
+    for (int i = 0; i < 400; ++i) {
+        float x = float(random.Next() % 1800) - 900, z = float(random.Next() % 1800) - 900;
+        float y = float(40 + random.Next() % 300);
+        float pitch = float(random.Next() % 150) / 100, yaw = float(random.Next() % 628) / 100;
+        SetWorldCamera(context, x, y, z, pitch, yaw);
+        tree.Create(&context);
+        std::vector<QTNode*> drawn;
+        CollectDrawn(tree.Root(), 3, drawn);
+        ASSERT_FALSE(HasCrack(drawn)) << "camera " << i;
+    }
+}
+
+TEST(QuadTreeCreateTest, UnsupportedShapesAreRefused) {
+    Terrain terrain;
+    terrain.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
+    QuadTree tree;
+    EXPECT_THROW(tree.Create(QuadTreeDesc{0, 7, 2048, &terrain, nullptr}), IEX::TextException);
+    EXPECT_THROW(tree.Create(QuadTreeDesc{3, 11, 2048, &terrain, nullptr}), IEX::TextException);
+    EXPECT_THROW(tree.Create(QuadTreeDesc{3, 7, 2048, nullptr, nullptr}), IEX::TextException);
+}
+
+}  // namespace
+}  // namespace I3D
