@@ -72,7 +72,7 @@ std::string SolidBitmap(int width, int height, uint32_t rgb, int blackBorder) {
     return s;
 }
 
-DrawnWorld::DrawnWorld() {
+DrawnWorld::DrawnWorld(I3D::PlatformBackend backend, int width, int height) {
     folder.Write("Libs/Tanks.ini", kWorldTanksIni);
     folder.Write("Libs/Projectiles.ini", kWorldProjectilesIni);
     folder.Write("Libs/ParticleEffects.ini", kWorldEffectsIni);
@@ -89,8 +89,7 @@ DrawnWorld::DrawnWorld() {
     folder.Write("Textures/crater.bmp", SolidBitmap(64, 64, 0x302010, 8));
     for (const char* tree : {"trees", "olivetree"}) {
         folder.Write(std::string("Textures/") + tree + ".bmp", SolidBitmap(32, 32, 0x207020));
-        folder.Write(std::string("Textures/") + tree + "_alpha.bmp",
-                     SolidBitmap(32, 32, 0xFFFFFF, 2));
+        folder.Write(std::string("Textures/") + tree + "_alpha.bmp", SolidBitmap(32, 32, 0xFFFFFF));
     }
     for (const char* model : {"tree1", "palm1", "palm2", "olivetree", "tank", "turret", "house",
                               "ship", "jeep", "plane"})
@@ -98,19 +97,21 @@ DrawnWorld::DrawnWorld() {
     I3D::TextureOptions::Use(IniLoader::FromText("[Terrain]\nFile=Textures\\Terrain.bmp\n"));
     I3D::TextureManager::ReleaseAll();
 
-    I3D::SelectPlatformBackend(I3D::PlatformBackend::Headless);
+    I3D::SelectPlatformBackend(backend);
+    bool gl = backend == I3D::PlatformBackend::Gl;
+    if (gl && !I3D::StartPlatformVideo()) return;
     WNDCLASSA c{};
     c.lpfnWndProc = Procedure;
     c.lpszClassName = kClass;
     RegisterClassA(&c);
-    window = CreateWindowExA(0, kClass, "world", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
+    window = CreateWindowExA(0, kClass, "world", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
                              nullptr, nullptr, nullptr);
-    d3d = I3D::CreateHeadlessDirect3D();
+    d3d = gl ? I3D::CreateGLDirect3D() : I3D::CreateHeadlessDirect3D();
     D3DPRESENT_PARAMETERS params;
     params.Windowed = TRUE;
     params.hDeviceWindow = window;
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 240;
+    params.BackBufferWidth = UINT(width);
+    params.BackBufferHeight = UINT(height);
     params.EnableAutoDepthStencil = TRUE;
     params.AutoDepthStencilFormat = D3DFMT_D16;
     if (d3d)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/platform/d3d8.h"
+#include "engine/platform/d3d8_backend.h"
 #include "engine/resources/render_context.h"
 #include "game/missions/support/scratch_folder.h"
 #include "game/units/frame_context.h"
@@ -22,7 +23,8 @@ std::string SolidBitmap(int width, int height, uint32_t rgb, int blackBorder = 0
 
 class DrawnWorld {
   public:
-    DrawnWorld();
+    explicit DrawnWorld(I3D::PlatformBackend backend = I3D::PlatformBackend::Headless,
+                        int width = 320, int height = 240);
     ~DrawnWorld();
     DrawnWorld(const DrawnWorld&) = delete;
     DrawnWorld& operator=(const DrawnWorld&) = delete;
