@@ -64,7 +64,12 @@ void World::CreateSteps(const WorldDesc& desc, int& step) {
     created_ = true;
     worldSize_ = kWorldSize;
     step = 21;
+    renderProfile_ = I3D::SectionProfile();
     step = 22;
+    renderProfile_.Name(0, "quadtree");
+    renderProfile_.Name(1, "terrainlines");
+    renderProfile_.Name(2, "particle effects");
+    renderProfile_.Name(3, "minimap");
 
     Send("World: creating surface");
     step = 3;

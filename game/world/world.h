@@ -18,6 +18,7 @@
 #include "engine/effects/particle_fx_renderer.h"
 #include "engine/effects/world_pfx_interface.h"
 #include "engine/platform/events.h"
+#include "engine/scene/section_profile.h"
 #include "engine/scene/terrain.h"
 #include "game/units/frame_context.h"
 #include "game/units/projectile.h"
@@ -165,6 +166,9 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     Minimap& GetMinimap() { return minimap_; }
     const FrameContext& Frame() const { return frame_; }
     WorldScene& Scene() { return *scene_; }
+    // Timing of the drawing parts and of the physics step's sections.
+    I3D::SectionProfile& RenderProfile() { return renderProfile_; }
+    I3D::SectionProfile& PhysicsProfile() { return physicsProfile_; }
 
   private:
     void CreateSteps(const WorldDesc& desc, int& step);
@@ -207,6 +211,9 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     uint32_t viewFlags_ = 0;
     Minimap minimap_;
     bool dragging_ = false;
+    I3D::SectionProfile renderProfile_;
+    I3D::SectionProfile physicsProfile_;
+    bool physicsProfileNamed_ = false;
     // The clock and matrices units and projectiles read, kept current.
     FrameContext frame_;
     CISpawn spawn_{*this};

@@ -10,22 +10,33 @@ namespace IGAME {
 
 using I3D::Vector3;
 
+namespace {
+enum PhysicsSection { kTank, kLines, kProjectiles, kCollisions, kTrees, kPfx, kDelete };
+}  // namespace
+
 void World::Physics(const FrameContext& context) {
+    if (!physicsProfileNamed_) {
+        physicsProfileNamed_ = true;
+        const char* names[] = {"tank",  "lines", "projectiles", "collisions",
+                               "trees", "pfx",   "delete"};
+        for (int i = 0; i < 7; ++i) physicsProfile_.Name(i, names[i]);
+    }
     IEX::Stepped("exception in World::Physics#%d", [&](int& step) {
         frame_ = context;
-        step = 0;
-        UnitPhysics();
-        step = 1;
-        step = 2;
-        ProjectilePhysics();
-        step = 3;
-        Collisions();
-        step = 4;
-        TreePhysics();
-        step = 5;
-        EffectPhysics();
-        step = 6;
-        DeleteStep();
+        I3D::SectionProfile& p = physicsProfile_;
+        auto section = [&](int index, auto&& work) {
+            step = index;
+            p.Begin(index);
+            work();
+            p.End(index);
+        };
+        section(kTank, [&] { UnitPhysics(); });
+        section(kLines, [] {});
+        section(kProjectiles, [&] { ProjectilePhysics(); });
+        section(kCollisions, [&] { Collisions(); });
+        section(kTrees, [&] { TreePhysics(); });
+        section(kPfx, [&] { EffectPhysics(); });
+        section(kDelete, [&] { DeleteStep(); });
     });
 }
 

@@ -264,3 +264,22 @@ TEST_F(WorldSpawn, CameraOperationsKeepTheCameraInsideAndMarkTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorldProfile, TimesThePhysicsSectionsByName) {
+    WorldFixture w;
+    w.CreateMission();
+    w.SpawnUnit(korvex_test::kTankType, 2, 0, 0, "a");
+    w.Step();
+    I3D::SectionProfile& p = w.world->PhysicsProfile();
+    ASSERT_EQ(p.Count(), 7);
+    const char* names[] = {"tank", "lines", "projectiles", "collisions", "trees", "pfx", "delete"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(p.Get(i).name, names[i]);
+        EXPECT_GE(p.Get(i).accumulator, 0);
+    }
+    EXPECT_EQ(w.world->RenderProfile().Get(2).name, "particle effects");
+}
+
+}  // namespace
