@@ -189,6 +189,9 @@ D3DPRESENT_PARAMETERS D3DWindow::PresentParameters(bool fullscreen) {
 
 void D3DWindow::DWCreateDirect3D() {
     Log("D3DWindow::DWCreateDirect3D:");
+    // A restart after a failed device creation comes here with the old
+    // object still held; it would otherwise be lost.
+    if (direct3d_) direct3d_->Release();
     direct3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     if (!direct3d_) LogAndThrow("DWCreateDirect3D: Direct3DCreate8 returned nullpointer");
     fullscreenMode_.Width = 0;
