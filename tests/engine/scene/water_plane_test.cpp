@@ -1,0 +1,64 @@
+#include "engine/scene/water_plane.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/headless_device.h"
+#include "engine/scene/support/scene_device.h"
+
+namespace I3D {
+namespace {
+
+using namespace testing;
+
+TEST(WaterPlaneTest, WaveHeights) {
+    EXPECT_FLOAT_EQ(WaterPlane::WaveHeight(0, 0, -19, 0), -18.0f);
+    EXPECT_NEAR(WaterPlane::WaveHeight(100, 156, -19, 0), -20.0f, 1e-5f);
+    for (float now : {0.0f, 1.3f, 7.0f}) {
+        // Neighbouring planes share their corners' heights; the wave repeats every 512.
+        EXPECT_FLOAT_EQ(WaterPlane::WaveHeight(256, -256, -19, now),
+                        WaterPlane::WaveHeight(256, -256, -19, now));
+        EXPECT_NEAR(WaterPlane::WaveHeight(30, 40, -19, now),
+                    WaterPlane::WaveHeight(30 + 512, 40, -19, now), 1e-4f);
+    }
+}
+
+TEST(WaterPlaneTest, QuadMapsTheWholeBitmapOnce) {
+    SceneDataFolder folder;
+    SceneDevice device;
+    WaterPlane water;
+    water.Build(&device.Context(), Bounds{0, 256, -5, 5, 512, 768}, -19);
+    EXPECT_NE(water.textures[0], nullptr);
+    EXPECT_EQ(water.textures[0], water.textures[2]);
+    const float expected[4][4] = {
+        {0, 768, 0, 0}, {0, 512, 0, 1}, {256, 512, 1, 1}, {256, 768, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(water.Corner(i).x, expected[i][0]);
+        EXPECT_EQ(water.Corner(i).z, expected[i][1]);
+        EXPECT_EQ(water.Corner(i).u, expected[i][2]);
+        EXPECT_EQ(water.Corner(i).v, expected[i][3]);
+        EXPECT_EQ(water.Corner(i).colour, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(water.Mesh().vertexBuffer, nullptr);  // made at the first draw
+    ASSERT_EQ(water.Mesh().indices.Count(), 6);
+
+    HeadlessRecord* record = HeadlessRecordOf(device.Device());
+    record->ClearLog();
+    water.Render(&device.Context());
+    ASSERT_EQ(record->draws.size(), 1u);
+    const HeadlessDraw& draw = record->draws[0];
+    EXPECT_EQ(draw.stride, 32u);
+    EXPECT_EQ(draw.state.fvf, 0x142u);
+    EXPECT_EQ(draw.primitiveCount, 2u);
+    EXPECT_EQ(draw.state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
+    EXPECT_EQ(draw.state.RenderState(D3DRS_LIGHTING), DWORD(FALSE));
+    EXPECT_EQ(draw.textures[0], water.textures[0]);
+    // Afterwards lighting is back on and blending off.
+    DWORD lighting = 0, blending = 1;
+    device.Device()->GetRenderState(D3DRS_LIGHTING, &lighting);
+    device.Device()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+    EXPECT_EQ(lighting, DWORD(TRUE));
+    EXPECT_EQ(blending, DWORD(FALSE));
+}
+
+}  // namespace
+}  // namespace I3D
