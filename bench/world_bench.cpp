@@ -92,7 +92,13 @@ class Battlefield {
 void BM_WorldPhysicsStep(benchmark::State& state) {
     const int units = int(state.range(0));
     Battlefield field(units);
+    I3D::SectionProfile& profile = field.world->PhysicsProfile();
+    for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
     for (auto _ : state) field.Step();
+    // Microseconds per step of the sections that carry the work.
+    for (int i : {0, 2, 3, 5, 6})
+        state.counters[profile.Get(i).name + "_us"] =
+            double(profile.Get(i).accumulator) * 1e6 / double(state.iterations());
     state.counters["units"] = double(field.world->Tanks().Count());
     state.counters["shells"] = double(field.world->Projectiles().Count());
     state.counters["effects"] = double(field.world->ParticleEffects().Count());

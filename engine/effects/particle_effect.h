@@ -94,8 +94,10 @@ class ParticleEffect : public ManagedObject {
 
     Vector3 position_;
     ParticleEffectCreateInfo info_;
-    GrowableArray<EffectVertex> vertices_{64};
-    GrowableArray<uint16_t> indices_{64};
+    // Exactly the square's size: thousands of effects run at once, and
+    // their update walks them all.
+    GrowableArray<EffectVertex> vertices_{4};
+    GrowableArray<uint16_t> indices_{6};
     float lifetime_ = 0;
     float age_ = 0;
     float angle_ = 0;
