@@ -39,8 +39,8 @@ uint64_t DiagonalPatchChecksum(const Terrain& t) {
 TEST(LandscapeChecksumTest, MissionLikeLandscapeIsPinned) {
     Terrain terrain;
     CreateMissionLikeTerrain(terrain);
-    EXPECT_EQ(Hex(HeightChecksum(terrain)), "6cd9971ab7f2f6a7");
-    EXPECT_EQ(Hex(DiagonalPatchChecksum(terrain)), "2fd2979b285f90b4");
+    EXPECT_EQ(Hex(HeightChecksum(terrain)), "d168b82ea4df094b");
+    EXPECT_EQ(Hex(DiagonalPatchChecksum(terrain)), "38b143f6429a70f4");
 }
 
 TEST(LandscapeChecksumTest, RepeatedGenerationIsIdentical) {

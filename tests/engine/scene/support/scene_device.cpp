@@ -22,14 +22,20 @@ LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 constexpr const char* kClass = "SceneTestWindow";
 
-// A ground texture: its base colour with a soft, tileable grain.
+// A ground texture: its base colour with a fine, tileable grain.
 uint32_t GroundPixel(int index, int x, int y) {
     uint32_t base = GroundBaseColour(index);
-    float grain = 10.0f * std::sin(float(x) * 0.19634954f * 2) * std::cos(float(y) * 0.39269908f) +
-                  float(((x * 73 + y * 151 + index * 37) % 17) - 8);
+    auto hash = [index](int a, int b) {
+        uint32_t h = uint32_t(a & 63) * 73856093u ^ uint32_t(b & 63) * 19349663u ^
+                     uint32_t(index) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        return int((h >> 16) % 13) - 6;
+    };
+    int grain = (hash(x, y) * 2 + hash(x + 1, y) + hash(x, y + 1)) / 3;
     uint32_t rgb = 0;
     for (int shift : {16, 8, 0}) {
-        int v = int((base >> shift) & 0xFF) + int(grain);
+        int v = int((base >> shift) & 0xFF) + grain;
         v = v < 0 ? 0 : (v > 255 ? 255 : v);
         rgb |= uint32_t(v) << shift;
     }

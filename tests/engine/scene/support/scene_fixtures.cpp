@@ -12,7 +12,7 @@ std::vector<TerrainRegion> MissionLikeRegions() {
         {3, 500, -900, 950, -800, 800, -350},         // deep gorge
         {4, -300, -300, 0, -250, -150, 50},           // shore level
         {5, -850, -850, -350, -800, -600, -350},      // a lake
-        {6, 100, -200, 400, -150, 250, 100},          // a pond
+        {6, -60, -20, 160, 20, 40, 220},              // a pond in front of the camera
         {9, 0, 0, 10, 0, 0, 10},                      // unknown type: ignored
     };
 }

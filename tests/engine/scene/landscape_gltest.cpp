@@ -1,0 +1,89 @@
+// Draws a generated landscape with roads, water and level of detail from
+// the world's default camera on the gl backend, saves the picture as
+// "scene_landscape.png" in the working directory and checks its broad
+// composition.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/platform/frame_capture.h"
+#include "engine/scene/quad_tree.h"
+#include "engine/scene/support/scene_device.h"
+#include "engine/scene/support/scene_fixtures.h"
+#include "engine/scene/support/scene_lighting.h"
+#include "engine/scene/terrain.h"
+
+namespace I3D {
+namespace {
+
+using namespace testing;
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr D3DCOLOR kSky = 0xFF6080A0u;
+
+TEST(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
+    std::string picture = (std::filesystem::current_path() / "scene_landscape.png").string();
+    SceneDataFolder folder;
+    SceneDevice device(PlatformBackend::Gl, kWidth, kHeight);
+    ASSERT_TRUE(device.Ok()) << "no gl device";
+    Terrain terrain;
+    CreateMissionLikeTerrain(terrain);
+    RenderContext& context = device.Context();
+    SetWorldCamera(context);
+    QuadTree tree;
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+
+    IDirect3DDevice8* d = device.Device();
+    SetGameRenderStates(d);
+    d->SetTransform(D3DTS_VIEW, &context.view);
+    d->SetTransform(D3DTS_PROJECTION, &context.projection);
+    d->BeginScene();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
+    tree.Render(&context);
+    d->EndScene();
+    std::vector<uint32_t> pixels;
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(ReadBackBuffer(d, &pixels, &width, &height));
+    EXPECT_TRUE(SaveBackBufferPng(d, picture)) << picture;
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(width, UINT(kWidth));
+    ASSERT_EQ(height, UINT(kHeight));
+    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    std::printf("picture: %s\n", picture.c_str());
+
+    // The ground fills the lower part of the view; the far edge of the map
+    // leaves sky at the top.
+    int sky = 0, ground = 0, bluish = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t p = pixels[size_t(y) * kWidth + x];
+            bool isSky = p == (kSky & 0xFFFFFFu);
+            if (y < 40) sky += isSky;
+            if (y > kHeight / 2) ground += !isSky;
+            int r = int(p >> 16 & 0xFF), b = int(p & 0xFF);
+            bluish += !isSky && b > r + 40;
+        }
+    EXPECT_GT(ground, kWidth * kHeight / 2 * 95 / 100);
+    EXPECT_GT(bluish, 500) << "water";
+    // The same frame in wire frame shows the level of detail.
+    std::string wire =
+        (std::filesystem::path(picture).parent_path() / "scene_landscape_wire.png").string();
+    d->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    d->BeginScene();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    tree.Render(&context);
+    d->EndScene();
+    EXPECT_TRUE(SaveBackBufferPng(d, wire));
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+    d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+
+    int drawnPatches = 0;
+    for (int i = 0; i < tree.RenderList().Count(); ++i)
+        drawnPatches +=
+            static_cast<RenderableIndexTex2*>(tree.RenderList()[i])->mesh.indices.Count() > 0;
+    EXPECT_GT(drawnPatches, 8);
+}
+
+}  // namespace
+}  // namespace I3D
