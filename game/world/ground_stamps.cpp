@@ -1,6 +1,7 @@
 #include "game/world/ground_stamps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/world/world_scene.h"
@@ -11,6 +12,14 @@ namespace {
 const DecalType& DefaultDecalType() {
     static const DecalType kDefault;
     return kDefault;
+}
+
+// A picture placed at no real point lies outside every patch, where a stamp
+// does nothing; it is not handed on to be converted into texel positions.
+bool IsPlaceable(const StampPlacement& p) {
+    for (float v : {p.cornerX, p.cornerZ, p.offsetU, p.offsetV, p.extentW, p.extentH})
+        if (!std::isfinite(v) || std::fabs(v) > 1.0e7f) return false;
+    return true;
 }
 }  // namespace
 
@@ -64,6 +73,7 @@ void GroundStamps::StampDecal(WorldScene& scene, MissionDecal& decal, bool rebui
     const DecalType& type = decal.type ? *decal.type : DefaultDecalType();
     StampPlacement p = DecalPlacement(type, decal.posX, decal.posZ);
     IDirect3DTexture8* texture = DecalTexture(scene, decal);
+    if (!IsPlaceable(p)) return;
     scene.AddTexture(p.cornerX, p.cornerZ, p.offsetU, p.offsetV, p.extentW, p.extentH, texture,
                      rebuildMipMaps);
 }
@@ -72,6 +82,7 @@ void GroundStamps::StampAirfield(WorldScene& scene, const MissionAirfield& airfi
                                  bool rebuildMipMaps) {
     IDirect3DTexture8* texture = AirfieldTexture(scene);
     StampPlacement p = AirfieldPlacement(airfield.posX, airfield.posZ);
+    if (!IsPlaceable(p)) return;
     scene.AddTexture(p.cornerX, p.cornerZ, p.offsetU, p.offsetV, p.extentW, p.extentH, texture,
                      rebuildMipMaps);
 }

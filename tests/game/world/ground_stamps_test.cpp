@@ -167,3 +167,23 @@ TEST(GroundStampWorld, CreateStampsAndAResetRestamps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GroundStampWorld, PicturesAtNoRealPointAreLoadedButNotStamped) {
+    RecordingScene scene;
+    GroundStamps stamps;
+    IGAME::MissionAirfield far, lost;
+    far.posX = 1e30f;
+    lost.posZ = NAN;
+    I3D::GrowableArray<IGAME::MissionAirfield*> airfields;
+    airfields.Append(&far);
+    airfields.Append(&lost);
+    stamps.Stamp(scene, airfields, {});
+    ASSERT_EQ(scene.stamps.size(), 1u);
+    EXPECT_EQ(scene.stamps[0].texture, "mipmaps");
+    EXPECT_EQ(scene.loads.size(), 1u) << "a missing airfield picture still fails as usual";
+    stamps.Release(scene);
+}
+
+}  // namespace

@@ -283,3 +283,57 @@ TEST(WorldProfile, TimesThePhysicsSectionsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Builds the scene by throwing something that is not a text.
+class FailingScene : public IGAME::EmptyWorldScene {
+  public:
+    void Build(I3D::TerrainInterface&) override {
+        if (failBuild) throw 7;
+    }
+    void Init3D(bool) override { throw 8; }
+    bool failBuild = true;
+};
+
+TEST(WorldCreate, OtherFailuresNameTheStepReached) {
+    FailingScene scene;
+    WorldFixture w;
+    w.world = std::make_unique<IGAME::World>(&scene);
+    try {
+        w.CreateMission();
+        FAIL();
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "World::Create#11");
+    }
+    scene.failBuild = false;
+    w.CreateMission();
+    try {
+        w.world->Init3D(true);
+        FAIL();
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "World::Init3D#3");
+    }
+    w.world.reset();
+}
+
+TEST(WorldCreate, AirfieldsPlainsAndWaysFarOffOrNotNumbersAreHarmless) {
+    WorldFixture w;
+    IGAME::MissionAirfield wild[3];
+    wild[0].posX = NAN;
+    wild[1].posX = 1e30f, wild[1].posZ = -1e30f;
+    wild[2].posX = INFINITY;
+    IGAME::WorldDesc desc;
+    for (auto& a : wild) desc.airfields.Append(&a);
+    desc.plains.Append({NAN, 0, 10});
+    desc.plains.Append({0, 0, NAN});
+    desc.plains.Append({1e30f, 0, 1e30f});
+    IGAME::MissionWay way;
+    way.pos1X = -1e30f, way.pos2X = 1e30f;
+    desc.ways.Append(way);
+    w.world->Create(desc);
+    EXPECT_GT(w.world->Trees().Count(), 0);
+    w.Step();
+}
+
+}  // namespace
