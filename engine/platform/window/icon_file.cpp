@@ -2,7 +2,9 @@
 // and other depths are skipped; a file without a usable image gives none.
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/data_path.h"
 #include "engine/platform/win_window.h"
@@ -66,6 +68,8 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags) {
             best = std::move(image);
     }
     if (best.argb.empty()) return nullptr;
-    // Icons live for the whole run, as the class that holds them does.
-    return new PlatformIcon(std::move(best));
+    // Icons live for the whole run, as the classes that hold them do.
+    static auto* icons = new std::vector<std::unique_ptr<PlatformIcon>>();
+    icons->push_back(std::make_unique<PlatformIcon>(std::move(best)));
+    return icons->back().get();
 }

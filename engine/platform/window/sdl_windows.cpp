@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/platform/d3d8_backend.h"
 #include "engine/platform/sdl_event_hooks.h"
 #include "engine/platform/win_window.h"
 #include "engine/platform/window/key_codes.h"
@@ -296,7 +297,8 @@ void SetSdlCursorShown(bool shown) {
 }
 
 bool DesktopSize(int* width, int* height) {
-    if (!System().videoStarted) {
+    if (!System().videoStarted ||
+        I3D::SelectedPlatformBackend() == I3D::PlatformBackend::Headless) {
         *width = System().headlessDesktopWidth;
         *height = System().headlessDesktopHeight;
         return true;

@@ -276,7 +276,8 @@ HWND GetFocus() {
 
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
-    if (SdlCursorPos(point)) return TRUE;
+    if (I3D::SelectedPlatformBackend() == I3D::PlatformBackend::Gl && SdlCursorPos(point))
+        return TRUE;
     point->x = System().headlessCursorX;
     point->y = System().headlessCursorY;
     return TRUE;

@@ -153,6 +153,9 @@ TEST_F(GlDevice, ClearUsesTheArgbColourAndIgnoresTheWriteMask) {
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     Clear(0x0040B0FF);
     EXPECT_TRUE(Near(RgbOf(Pixel(0, 0)), {0x40, 0xB0, 0xFF}, 0));
+    // The frame has no alpha channel: the clear's alpha 0 cannot make it
+    // see-through.
+    EXPECT_EQ(Pixel(0, 0) >> 24, 0xFFu);
     // The depth was cleared too: a quad at depth 0.99 is drawn.
     Draw(Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.99f, 0xFF00FF00),
          D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
