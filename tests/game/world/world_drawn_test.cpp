@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/exceptions.h"
 #include "engine/resources/texture_manager.h"
 #include "game/world/support/drawn_world.h"
 #include "game/world/support/world_fixture.h"
@@ -86,6 +87,40 @@ TEST(WorldDrawn, BattleInTheRealSceneAndASecondMission) {
     w.SpawnUnit(korvex_test::kTankType, 2, 0, 0, "again");
     for (int i = 0; i < 40; ++i) w.Step();
     w.scene->Tree().Render(&w.context);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldDrawn, LightsAndSharedModels) {
+    DrawnWorld w;
+    ASSERT_TRUE(w.Ok());
+    w.CreateMission();
+    IDirect3DDevice8* device = w.device;
+    DWORD ambient = 0;
+    device->GetRenderState(D3DRS_AMBIENT, &ambient);
+    EXPECT_EQ(ambient, 0x50505050u);
+    D3DLIGHT8 warm, cool;
+    device->GetLight(1, &warm);
+    device->GetLight(2, &cool);
+    EXPECT_FLOAT_EQ(warm.Diffuse.g, 0.6f);
+    EXPECT_FLOAT_EQ(cool.Direction.y, -5.5f);
+    BOOL on = FALSE;
+    device->GetLightEnable(2, &on);
+    EXPECT_TRUE(on);
+    w.world->LightsOff(device);
+    device->GetRenderState(D3DRS_AMBIENT, &ambient);
+    device->GetLightEnable(2, &on);
+    EXPECT_EQ(ambient, 0u);
+    EXPECT_FALSE(on);
+
+    // One model per path whatever its letter case, trees apart from units.
+    void* tree = w.scene->GetTreeModel("Models\\tree1.x");
+    EXPECT_EQ(w.scene->GetTreeModel("MODELS\\Tree1.X"), tree);
+    EXPECT_NE(w.scene->GetModel("Models\\tree1.x"), tree);
+    EXPECT_NE(dynamic_cast<IGAME::TreeModel*>(static_cast<I3D::Model*>(tree)), nullptr);
+    EXPECT_THROW(w.scene->GetTreeModel("Models\\none.x"), IEX::TextException);
 }
 
 }  // namespace
