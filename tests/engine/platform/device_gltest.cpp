@@ -374,3 +374,34 @@ TEST_F(GlDevice, TextureChangedAfterDrawingIsUploadedAtTheNextDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manual restart makes a new device object; textures and buffers made
+// before it must still draw (they belong to no device).
+TEST_F(GlDevice, ResourcesDrawOnTheDeviceThatReplacedTheirs) {
+    IDirect3DTexture8* t = Texture(1, 1, {0xFF00FF00});
+    device->SetTexture(0, t);
+    Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), 0x142);  // gives it its GPU copy
+    IDirect3DVertexBuffer8* vb = buffers.back();
+    device->Release();
+    d3d->Release();
+    d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p;
+    p.Windowed = TRUE;
+    p.hDeviceWindow = window;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D16;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p,
+                                &device),
+              D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Clear(0xFF000000);
+    device->SetTexture(0, t);
+    device->SetVertexShader(0x142);
+    device->SetStreamSource(0, vb, sizeof(V142));
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    EXPECT_TRUE(Near(RgbOf(Pixel(0, 0)), {0, 0xFF, 0}, 0));
+}
+
+}  // namespace
