@@ -5,12 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/exceptions.h"
 #include "engine/resources/texture_manager.h"
 #include "game/world/support/drawn_world.h"
 #include "game/world/support/world_fixture.h"
 
 namespace {
+
+// The mission camera over the fight: the quad tree draws what it sees.
+void AimCameraAtTheFight(I3D::RenderContext& context) {
+    using I3D::Matrix4;
+    IGAME::WorldCamera camera;
+    camera.Place({-200, 120, 60}, {0.9f, 0, 0});
+    context.view = camera.ViewMatrix();
+    float h = 1.0f / std::tan(0.45f), zn = 1, zf = 3000;
+    Matrix4 p;
+    p.m[0][0] = h / (4.0f / 3.0f);
+    p.m[1][1] = h;
+    p.m[2][2] = zf / (zf - zn);
+    p.m[2][3] = 1;
+    p.m[3][2] = -zn * zf / (zf - zn);
+    context.projection = p;
+    context.viewProjection = context.view * p;
+}
 
 using korvex_test::DrawnWorld;
 
@@ -64,12 +84,16 @@ TEST(WorldDrawn, BattleInTheRealSceneAndASecondMission) {
     EXPECT_EQ(texel, 0xFF0000FFu);
     EXPECT_EQ(corner >> 24, 0xE0u) << "the base picture's alpha";
     bool sawShellInScene = false;
+    int mostVisibleEffects = 0;
+    AimCameraAtTheFight(w.context);
     for (int i = 0; i < 600; ++i) {
         w.Step();
         for (IGAME::Projectile* p : world.Projectiles()) sawShellInScene |= p->handle != nullptr;
-        if (i % 20 == 0) w.scene->Tree().Render(&w.context);
+        if (i % 5 == 0) w.scene->Tree().Render(&w.context);
+        mostVisibleEffects = std::max(mostVisibleEffects, world.EffectRenderer().Count());
     }
     EXPECT_TRUE(sawShellInScene);
+    EXPECT_GT(mostVisibleEffects, 0) << "effects in view join the draw list";
     EXPECT_LT(world.Tanks().Count(), 2) << "one of the two has been destroyed";
 
     // After a device reset the rebuilt patches get their pictures again,
@@ -80,7 +104,12 @@ TEST(WorldDrawn, BattleInTheRealSceneAndASecondMission) {
     EXPECT_EQ(GroundTexel(*w.scene, 200, -300), 0x707070u);
     EXPECT_EQ(GroundTexel(*w.scene, -500, 500), before);
 
+    for (int i = 0; i < 600 && world.EffectRenderer().Count() == 0; ++i) {
+        w.Step();
+        w.scene->Tree().Render(&w.context);
+    }
     w.CreateMission(9);
+    EXPECT_EQ(world.EffectRenderer().Count(), 0);
     EXPECT_EQ(world.Tanks().Count(), 0);
     EXPECT_EQ(world.Projectiles().Count(), 0);
     EXPECT_EQ(world.ParticleEffects().Count(), 0);
