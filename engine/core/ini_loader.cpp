@@ -1,6 +1,7 @@
 #include "engine/core/ini_loader.h"
 
-#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/data_path.h"
 #include "engine/core/exceptions.h"
@@ -57,7 +58,21 @@ int HexDigit(char c) {
     return -1;
 }
 
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 }  // namespace
+
+// Name lookups while reading, so that a file with many keys reads in linear
+// time; the loader's own lookups stay the plain scans of the format.
+struct IniLoader::ParseIndex {
+    std::unordered_map<std::string, int32_t> groups;
+    std::vector<std::unordered_map<std::string, int32_t>> keys;
+};
 
 std::string DecodeIniEscapes(std::string_view value) {
     std::string out;
@@ -100,6 +115,7 @@ IniLoader IniLoader::FromText(std::string_view text) {
 
 void IniLoader::Parse(std::string_view content) {
     LineReader reader(content);
+    ParseIndex index;
     // An index, not an address: appending a group may move the others.
     int32_t current = -1;
     std::string line;
@@ -111,13 +127,13 @@ void IniLoader::Parse(std::string_view content) {
         if (line[0] == '[') {
             size_t close = line.find(']');
             if (close == std::string::npos) continue;
-            current = GroupIndex(line.substr(1, close - 1));
+            current = GroupIndex(index, line.substr(1, close - 1));
             continue;
         }
 
         size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        if (current < 0) current = GroupIndex("");
+        if (current < 0) current = GroupIndex(index, "");
 
         std::string name(TrimBlanks(std::string_view(line).substr(0, equals)));
         std::string_view raw = std::string_view(line).substr(equals + 1);
@@ -147,30 +163,32 @@ void IniLoader::Parse(std::string_view content) {
                 if (!closed) break;
             }
         }
-        StoreValue(groups_[current], std::move(name), DecodeIniEscapes(value));
+        StoreValue(index, current, std::move(name), DecodeIniEscapes(value));
     }
 }
 
-int32_t IniLoader::GroupIndex(const std::string& name) {
-    for (int32_t g = 0; g < groups_.Count(); ++g)
-        if (I3D::EqualsNoCase(groups_[g].name, name)) return g;
-    IniGroup group;
-    group.name = name;
-    groups_.Append(std::move(group));
-    return groups_.Count() - 1;
+int32_t IniLoader::GroupIndex(ParseIndex& index, const std::string& name) {
+    auto [it, added] = index.groups.try_emplace(LowerAscii(name), groups_.Count());
+    if (added) {
+        IniGroup group;
+        group.name = name;
+        groups_.Append(std::move(group));
+        index.keys.emplace_back();
+    }
+    return it->second;
 }
 
-void IniLoader::StoreValue(IniGroup& group, std::string name, std::string value) {
-    for (int32_t k = 0; k < group.keys.Count(); ++k) {
-        if (I3D::EqualsNoCase(group.keys[k].name, name)) {
-            group.keys[k].values.Append(std::move(value));
-            return;
-        }
+void IniLoader::StoreValue(ParseIndex& index, int32_t group, std::string name, std::string value) {
+    IniGroup& g = groups_[group];
+    auto [it, added] = index.keys[size_t(group)].try_emplace(LowerAscii(name), g.keys.Count());
+    if (!added) {
+        g.keys[it->second].values.Append(std::move(value));
+        return;
     }
     IniKey key;
     key.name = std::move(name);
     key.values.Append(std::move(value));
-    group.keys.Append(std::move(key));
+    g.keys.Append(std::move(key));
 }
 
 const IniGroup* IniLoader::FindGroup(const char* name) const {

@@ -49,9 +49,10 @@ class IniLoader {
   private:
     IniLoader() = default;
     void Parse(std::string_view content);
+    struct ParseIndex;
     // The index of the group with that name, appended when it is new.
-    int32_t GroupIndex(const std::string& name);
-    void StoreValue(IniGroup& group, std::string name, std::string value);
+    int32_t GroupIndex(ParseIndex& index, const std::string& name);
+    void StoreValue(ParseIndex& index, int32_t group, std::string name, std::string value);
 
     const IniGroup* FindGroup(const char* name) const;
     const IniGroup* GroupAt(int32_t index) const;

@@ -140,3 +140,15 @@ TEST(IniLoader, ReadsFilesThroughBackslashPathsWithoutCase) {
     EXPECT_STREQ(ini.GetValue("t", "ID"), "3");
     fs::remove_all(dir);
 }
+
+TEST(IniLoader, ManyKeysKeepFirstValuesAndOrder) {
+    std::string text = "[g]\n";
+    for (int i = 0; i < 70000; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "KEY5=again\n";
+    IniLoader ini = IniLoader::FromText(text);
+    ASSERT_EQ(ini.GetKeyCount(0), 70000);
+    EXPECT_STREQ(ini.GetKeyName(0, 69999), "Key69999");
+    EXPECT_STREQ(ini.GetValue(0, 5), "5");
+    EXPECT_EQ(ini.GetValues(0, "key5")->Count(), 2);
+}
