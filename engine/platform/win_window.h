@@ -67,7 +67,8 @@ void SetHeadlessCursorPos(int x, int y);
 // Headless backend: the size a maximised or full-screen window takes.
 void SetHeadlessDesktopSize(int width, int height);
 // Moves the display's pending events into the message queue without
-// dispatching anything, so that input observers see them now.
+// dispatching anything, so that input observers see them now. Size changes
+// among them reach the window procedure at the next PeekMessage.
 void PumpPlatformEvents();
 // Starts the display's video side if it is not running yet (for code that
 // reads the mouse before any window exists). False without a display.

@@ -247,9 +247,9 @@ bool FullscreenSdlWindow(PlatformWindow* window, bool fullscreen) {
            0;
 }
 
-void PumpSdlEvents() {
+void PumpSdlEvents(bool deliverSizes) {
     if (!System().videoStarted) return;
-    std::vector<PlatformWindow*> touched;
+    std::vector<PlatformWindow*>& touched = System().pendingSizes;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         // Observers may remove themselves; walk a copy.
@@ -275,6 +275,12 @@ void PumpSdlEvents() {
                 break;
         }
     }
+    if (deliverSizes) DeliverPendingSizes();
+}
+
+void DeliverPendingSizes() {
+    std::vector<PlatformWindow*> touched;
+    touched.swap(System().pendingSizes);
     for (PlatformWindow* window : touched)
         if (!window->destroyed) ReportSize(window);
 }

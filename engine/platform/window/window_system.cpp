@@ -207,7 +207,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
 BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removal) {
     if (!message) return FALSE;
     WindowSystem& system = System();
-    if (system.queue.empty()) PumpSdlEvents();
+    DeliverPendingSizes();
+    if (system.queue.empty()) PumpSdlEvents(true);
     if (!system.queue.empty()) {
         *message = system.queue.front();
         if (removal & PM_REMOVE) system.queue.pop_front();
@@ -310,7 +311,7 @@ void SetHeadlessDesktopSize(int width, int height) {
 }
 
 void PumpPlatformEvents() {
-    Windows::PumpSdlEvents();
+    Windows::PumpSdlEvents(false);
 }
 
 bool SetWindowFullscreen(HWND handle, bool fullscreen) {

@@ -57,6 +57,7 @@ struct WindowSystem {
     int headlessCursorX = 0, headlessCursorY = 0;
     int headlessDesktopWidth = 1024, headlessDesktopHeight = 768;
     bool videoStarted = false;
+    std::vector<HWND> pendingSizes;
     // Called before a window's display side goes away (the GL backend then
     // moves its context elsewhere).
     void (*beforeDestroy)(HWND window) = nullptr;
@@ -75,7 +76,11 @@ void DestroySdlWindow(PlatformWindow* window);
 void ShowSdlWindow(PlatformWindow* window, int command);
 void MoveSdlWindow(PlatformWindow* window, int x, int y, int width, int height);
 bool FullscreenSdlWindow(PlatformWindow* window, bool fullscreen);
-void PumpSdlEvents();
+// Translates the display's pending events. Size changes reach the window
+// procedures only when deliverSizes is set (inside PeekMessage); otherwise
+// they wait for the next PeekMessage.
+void PumpSdlEvents(bool deliverSizes);
+void DeliverPendingSizes();
 bool SdlCursorPos(POINT* point);
 void SdlWindowOrigin(PlatformWindow* window, int* x, int* y);
 void SetSdlCursorShown(bool shown);
