@@ -81,6 +81,21 @@ TEST_F(KeyMessages, KeysBecomeVirtualKeyCodes) {
     EXPECT_EQ(Keys(WM_KEYUP).size(), 7u);
 }
 
+// A held key repeats through the keyboard's auto-repeat: every repeat is
+// another WM_KEYDOWN, marked as a repeat in lParam.
+TEST_F(KeyMessages, HeldKeyRepeats) {
+    ASSERT_EQ(X("keydown t sleep 1.2 keyup t"), 0);
+    Pump(3000, [] { return !Keys(WM_KEYUP).empty(); });
+    int downs = 0, repeats = 0;
+    for (const MSG& m : g_messages) {
+        if (m.message != WM_KEYDOWN || m.wParam != 'T') continue;
+        ++downs;
+        repeats += (m.lParam & 0x40000000) != 0;
+    }
+    EXPECT_GE(downs, 3);
+    EXPECT_EQ(repeats, downs - 1);
+}
+
 TEST_F(KeyMessages, AltMakesSystemKeys) {
     ASSERT_EQ(X("key alt+w"), 0);
     Pump(3000, [] { return !Keys(WM_SYSKEYDOWN).empty(); });
