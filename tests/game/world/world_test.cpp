@@ -337,3 +337,42 @@ TEST(WorldCreate, AirfieldsPlainsAndWaysFarOffOrNotNumbersAreHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene that refuses to file anything, with something that is not a text.
+class RefusingScene : public IGAME::EmptyWorldScene {
+  public:
+    struct Refuse : I3D::SpaceManagerInterface {
+        void Add(I3D::ManagedObject*) override {
+            if (armed) throw 3.5;
+        }
+        void Remove(I3D::ManagedObject*) override {}
+        void Update(I3D::ManagedObject*) override {}
+        bool armed = false;
+    } files;
+    I3D::SpaceManagerInterface* SpaceManager() override { return &files; }
+};
+
+TEST(WorldSpawnFailure, AnEffectThatCannotBeFiledIsRemovedAndTheStepNamed) {
+    RefusingScene scene;
+    WorldFixture w;
+    w.world = std::make_unique<IGAME::World>(&scene);
+    w.CreateMission();
+    scene.files.armed = true;
+    SpawnRequest r;
+    r.kind = IGAME::SpawnParticleEffect;
+    r.type = 11;
+    try {
+        w.world->Spawn().ISpawn(r);
+        FAIL();
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "exception in World::CISpawn::ISpawn#3");
+    }
+    EXPECT_EQ(w.world->ParticleEffects().Count(), 0);
+    scene.files.armed = false;
+    w.Step();
+    w.world.reset();
+}
+
+}  // namespace
