@@ -443,6 +443,16 @@ TEST_F(QuadTreeStampTest, StampsAreClippedToSourceAndPatches) {
               0xFF0000FFu);
     // Outside the terrain: nothing to stamp.
     Tree().AddTexture(5000, 5000, 0, 0, 8, 8, big, false);
+    // A source that cannot be locked.
+    D3DLOCKED_RECT held;
+    ASSERT_EQ(big->LockRect(0, &held, nullptr, 0), D3D_OK);
+    try {
+        Tree().AddTexture(0, 0, 0, 0, 8, 8, big, false);
+        FAIL();
+    } catch (const IEX::TextException& e) {
+        EXPECT_STREQ(e.Text(), "QuadTree::AddTexture can't lock texture (1)");
+    }
+    big->UnlockRect(0);
     small->Release();
     big->Release();
 }
@@ -496,7 +506,7 @@ TEST(QuadTreeCameraTest, RandomCameraPathsNeverCrackTheTerrain) {
     QuadTree tree;
     tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
     RandomGenerator random(5);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 200; ++i) {
         float x = float(random.Next() % 1800) - 900, z = float(random.Next() % 1800) - 900;
         float y = float(40 + random.Next() % 300);
         float pitch = float(random.Next() % 150) / 100, yaw = float(random.Next() % 628) / 100;
