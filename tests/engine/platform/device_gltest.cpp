@@ -13,6 +13,7 @@
 #include "engine/platform/d3d8_backend.h"
 #include "engine/platform/d3d_faults.h"
 #include "engine/platform/frame_capture.h"
+#include "engine/platform/support/device_contract.h"
 #include "engine/platform/win_window.h"
 
 namespace {
@@ -405,3 +406,6 @@ TEST_F(GlDevice, ResourcesDrawOnTheDeviceThatReplacedTheirs) {
 }
 
 }  // namespace
+
+// The device contract holds on the gl backend too.
+INSTANTIATE_TEST_SUITE_P(Gl, DeviceContract, ::testing::Values(I3D::PlatformBackend::Gl));
