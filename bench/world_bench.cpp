@@ -1,8 +1,9 @@
 // One physics step of a world in which every unit is fighting: two sides in
 // alternating rows 20 units apart, each unit with enemies in range, hit
 // points high enough that nobody dies, so units, shells and effects stay at
-// their steady numbers while the step is timed. The world runs without a
-// display (its empty scene); the figures are the simulation's own.
+// their steady numbers while the step is timed. Once with the empty scene
+// (the simulation alone) and once with the quad tree on the headless device,
+// where every move also refiles the unit's models.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ini_loader.h"
+#include "engine/platform/d3d8_backend.h"
+#include "engine/platform/win_window.h"
+#include "engine/resources/texture_manager.h"
+#include "engine/resources/texture_options.h"
+#include "engine/scene/terrain_painter.h"
 #include "game/units/frame_context.h"
+#include "game/world/ground_stamps.h"
+#include "game/world/quad_tree_scene.h"
 #include "game/world/world.h"
 
 namespace {
@@ -28,11 +37,99 @@ constexpr const char* kEffects =
     "[a]\nID=11\nLifeTime=0.5\n[b]\nID=13\nLifeTime=0.4\n"
     "[c]\nID=14\nLifeTime=0.3\n";
 
+constexpr const char* kModel =
+    "xof 0303txt 0032\nMesh m {\n 4;\n -1;0;-1;, 1;0;-1;, 0;0;1;, 0;2;0;;\n"
+    " 4;\n 3;0,1,3;, 3;1,2,3;, 3;2,0,3;, 3;0,2,1;;\n}\n";
+
+std::string Bitmap(int w, int h, uint32_t rgb) {
+    auto put = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    int row = (w * 3 + 3) & ~3;
+    std::string s = "BM";
+    put(s, uint32_t(54 + row * h), 4);
+    put(s, 0, 4);
+    put(s, 54, 4);
+    put(s, 40, 4);
+    put(s, uint32_t(w), 4);
+    put(s, uint32_t(h), 4);
+    put(s, 1, 2);
+    put(s, 24, 2);
+    for (int i = 0; i < 6; ++i) put(s, 0, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) put(s, rgb, 3);
+        s.append(size_t(row - w * 3), '\0');
+    }
+    return s;
+}
+
+LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+// A headless device with the pictures and models the scene asks for.
+class HeadlessScene {
+  public:
+    explicit HeadlessScene(const std::filesystem::path& folder) {
+        auto write = [&](std::string name, const std::string& content) {
+            for (char& c : name)
+                if (c == '\\') c = '/';
+            std::filesystem::create_directories((folder / name).parent_path());
+            std::ofstream(folder / name, std::ios::binary) << content;
+        };
+        for (int i = 0; i < I3D::kGroundTextureCount; ++i)
+            write(I3D::kGroundTextureNames[i], Bitmap(64, 64, 0x406020));
+        for (const char* name : {"Water", "TerrainDetail", "Terrain", "trees", "trees_alpha",
+                                 "olivetree", "olivetree_alpha"})
+            write(std::string("Textures/") + name + ".bmp", Bitmap(32, 32, 0x808080));
+        for (const char* name : {"tree1", "palm1", "palm2", "olivetree", "tank", "turret"})
+            write(std::string("Models/") + name + ".x", kModel);
+        I3D::TextureOptions::Use(IniLoader::FromText("[Terrain]\nFile=Textures\\Terrain.bmp\n"));
+
+        I3D::SelectPlatformBackend(I3D::PlatformBackend::Headless);
+        WNDCLASSA c{};
+        c.lpfnWndProc = Procedure;
+        c.lpszClassName = "WorldBench";
+        RegisterClassA(&c);
+        window_ = CreateWindowExA(0, "WorldBench", "bench", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
+                                  nullptr, nullptr, nullptr, nullptr);
+        d3d_ = I3D::CreateHeadlessDirect3D();
+        D3DPRESENT_PARAMETERS params;
+        params.Windowed = TRUE;
+        params.hDeviceWindow = window_;
+        params.BackBufferWidth = 320;
+        params.BackBufferHeight = 240;
+        if (d3d_)
+            d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
+                               D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device_);
+        context.device = device_;
+        scene = std::make_unique<IGAME::QuadTreeScene>(context);
+    }
+    ~HeadlessScene() {
+        IGAME::GroundStamps::Process().Release(*scene);
+        scene.reset();
+        I3D::TextureManager::ReleaseAll();
+        I3D::TextureOptions::Forget();
+        if (device_) device_->Release();
+        if (d3d_) d3d_->Release();
+        if (window_) DestroyWindow(window_);
+        UnregisterClassA("WorldBench", nullptr);
+    }
+
+    I3D::RenderContext context;
+    std::unique_ptr<IGAME::QuadTreeScene> scene;
+
+  private:
+    HWND window_ = nullptr;
+    IDirect3D8* d3d_ = nullptr;
+    IDirect3DDevice8* device_ = nullptr;
+};
+
 // A scratch folder with the three libraries, the working directory while
 // the world is built (the libraries are read from "Libs").
 class Battlefield {
   public:
-    explicit Battlefield(int units) {
+    Battlefield(int units, bool drawn) {
         folder_ = std::filesystem::temp_directory_path() /
                   ("korvex_world_bench_" + std::to_string(units));
         std::filesystem::create_directories(folder_ / "Libs");
@@ -42,8 +139,10 @@ class Battlefield {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
 
-        world = std::make_unique<IGAME::World>();
+        if (drawn) headless_ = std::make_unique<HeadlessScene>(folder_);
+        world = std::make_unique<IGAME::World>(headless_ ? headless_->scene.get() : nullptr);
         IGAME::WorldDesc desc;
+        if (headless_) desc.renderContext = &headless_->context;
         IGAME::MissionTerrainDsc land;
         land.id = 0;
         land.pos1X = -1100, land.pos1Z = -1100, land.pos2X = 1100, land.pos2Z = -1100;
@@ -71,6 +170,7 @@ class Battlefield {
     }
     ~Battlefield() {
         world.reset();
+        headless_.reset();
         std::error_code ec;
         std::filesystem::current_path(previous_, ec);
         std::filesystem::remove_all(folder_, ec);
@@ -87,11 +187,12 @@ class Battlefield {
 
   private:
     std::filesystem::path folder_, previous_;
+    std::unique_ptr<HeadlessScene> headless_;
 };
 
 void BM_WorldPhysicsStep(benchmark::State& state) {
     const int units = int(state.range(0));
-    Battlefield field(units);
+    Battlefield field(units, state.range(1) != 0);
     I3D::SectionProfile& profile = field.world->PhysicsProfile();
     for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
     for (auto _ : state) field.Step();
@@ -106,6 +207,10 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     state.counters["per_unit"] = benchmark::Counter(
         double(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WorldPhysicsStep)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+// Second argument: 0 the empty scene, 1 the quad tree on the headless device.
+BENCHMARK(BM_WorldPhysicsStep)
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}})
+    ->ArgNames({"units", "scene"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
