@@ -2,11 +2,22 @@
 
 namespace I3D {
 
+namespace {
+
+SceneClockReader& Reader() {
+    static SceneClockReader reader = nullptr;
+    return reader;
+}
+
+}  // namespace
+
+void SetSceneClockReader(SceneClockReader reader) {
+    Reader() = reader;
+}
+
 float SceneTimeNow(const RenderContext* context) {
-    // The clock record is defined by the game application; until the scene
-    // can see it, the context's time stands still.
-    (void)context;
-    return 0.0f;
+    if (!context || !context->clock || !Reader()) return 0.0f;
+    return Reader()(*context);
 }
 
 }  // namespace I3D

@@ -239,12 +239,16 @@ void GroundWeights(float e, float w[kGroundTextureCount]) {
 }
 
 void PaintTerrainPatch(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
-                       float minX, float minZ, float maxX, float maxZ, uint32_t* image) {
+                       float minX, float minZ, float maxX, float maxZ, uint32_t* image, int* step) {
     SeedRandom(0);
+    if (step) *step = 6;
     PaintGround(terrain, grounds, minX, minZ, maxX, maxZ, image);
     PatchCanvas canvas(image, minX, minZ, maxX, maxZ);
     const GrowableArray<TerrainWay>& ways = terrain.Ways();
-    for (int k = 0; k < ways.Count(); ++k) PaintWay(canvas, ways[k]);
+    for (int k = 0; k < ways.Count(); ++k) {
+        if (step) *step = 1000000 + k;
+        PaintWay(canvas, ways[k]);
+    }
 }
 
 }  // namespace I3D

@@ -29,7 +29,10 @@ void GroundWeights(float e, float weights[kGroundTextureCount]);
 
 // image: 256 x 256 texels, row 0 at maxZ. Every ground image must be at
 // least 1 x 1. The extents may be negative (the minimap mirrors the map).
+// step, when given, follows the work for error reports: 6 for the ground,
+// 1000000 + k while way k is drawn.
 void PaintTerrainPatch(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
-                       float minX, float minZ, float maxX, float maxZ, uint32_t* image);
+                       float minX, float minZ, float maxX, float maxZ, uint32_t* image,
+                       int* step = nullptr);
 
 }  // namespace I3D

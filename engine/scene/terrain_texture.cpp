@@ -100,7 +100,7 @@ IDirect3DTexture8* Terrain::GetTexture(const RenderContext& context, float minX,
         }
 
         step = 6;
-        PaintTerrainPatch(*this, grounds, minX, minZ, maxX, maxZ, image.data());
+        PaintTerrainPatch(*this, grounds, minX, minZ, maxX, maxZ, image.data(), &step);
 
         step = 24;
         for (int row = 0; row < kPatchTextureSize; ++row)

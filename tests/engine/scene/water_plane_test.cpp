@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/headless_device.h"
+#include "engine/scene/scene_clock.h"
 #include "engine/scene/support/scene_device.h"
 
 namespace I3D {
@@ -52,12 +53,35 @@ TEST(WaterPlaneTest, QuadMapsTheWholeBitmapOnce) {
     EXPECT_EQ(draw.state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
     EXPECT_EQ(draw.state.RenderState(D3DRS_LIGHTING), DWORD(FALSE));
     EXPECT_EQ(draw.textures[0], water.textures[0]);
+    // At game time 0 the corner with x + z = 768 lies at cos(3 pi) - 19.
+    BYTE* data = nullptr;
+    ASSERT_EQ(const_cast<IDirect3DVertexBuffer8*>(water.Mesh().vertexBuffer)->Lock(0, 0, &data, 0),
+              D3D_OK);
+    EXPECT_NEAR(reinterpret_cast<const ColouredVertex*>(data)[0].y, -20.0f, 1e-4f);
+    water.Mesh().vertexBuffer->Unlock();
     // Afterwards lighting is back on and blending off.
     DWORD lighting = 0, blending = 1;
     device.Device()->GetRenderState(D3DRS_LIGHTING, &lighting);
     device.Device()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
     EXPECT_EQ(lighting, DWORD(TRUE));
     EXPECT_EQ(blending, DWORD(FALSE));
+}
+
+TEST(WaterPlaneTest, WavesFollowTheGameClock) {
+    SceneDataFolder folder;
+    SceneDevice device;
+    WaterPlane water;
+    water.Build(&device.Context(), Bounds{0, 256, -5, 5, 0, 256}, -19);
+    static float now = 0;
+    SetSceneClockReader([](const RenderContext&) { return now; });
+    RenderContext context = device.Context();
+    context.clock = reinterpret_cast<GameTimer*>(&now);  // only its presence is read here
+    now = 1.5f;
+    water.Render(&context);
+    EXPECT_FLOAT_EQ(water.Corner(1).y, WaterPlane::WaveHeight(0, 0, -19, 1.5f));
+    SetSceneClockReader(nullptr);
+    water.Render(&context);
+    EXPECT_FLOAT_EQ(water.Corner(1).y, -18.0f);
 }
 
 }  // namespace
