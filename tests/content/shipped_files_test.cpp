@@ -118,6 +118,34 @@ const char* ExplicitAlpha(const std::string& name) {
     return nullptr;
 }
 
+// Level 0 holds the file's colours: row 0 of the texture is the file's last
+// row (bottom-up storage), channels B, G, R.
+void ExpectTexelsMatchTheFile(IDirect3DTexture8* texture, const std::filesystem::path& file) {
+    const std::string bmp = ContentTest::ReadBytes(file);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+               uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24;
+    };
+    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+    const uint32_t row = (width * 3 + 3) & ~3u;
+    D3DLOCKED_RECT rect;
+    ASSERT_EQ(texture->LockRect(0, &rect, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < height; y += 13)
+        for (uint32_t x = 0; x < width; x += 11) {
+            const size_t at = offset + size_t(height - 1 - y) * row + size_t(x) * 3;
+            const uint32_t rgb = uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+                                 uint32_t(uint8_t(bmp[at + 2])) << 16;
+            const uint32_t texel = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(rect.pBits) + size_t(y) * size_t(rect.Pitch))[x];
+            if ((texel & 0xFFFFFFu) != rgb) {
+                ADD_FAILURE() << file.filename().string() << " texel " << x << ", " << y;
+                texture->UnlockRect(0);
+                return;
+            }
+        }
+    texture->UnlockRect(0);
+}
+
 TEST_F(ShippedFiles, TexturesLoadThroughTheTextureManager) {
     ContentTest::HeadlessGpu gpu;
     int loaded = 0;
@@ -131,6 +159,7 @@ TEST_F(ShippedFiles, TexturesLoadThroughTheTextureManager) {
                                                             ExplicitAlpha(name), 0))
             << path;
         ASSERT_NE(texture, nullptr) << path;
+        ExpectTexelsMatchTheFile(texture, RunDir() / "Textures" / file);
         texture->Release();
         ++loaded;
     }
