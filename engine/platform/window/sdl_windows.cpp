@@ -179,6 +179,15 @@ bool StartVideo() {
     WindowSystem& system = System();
     if (system.videoStarted) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL may fall back to a driver that shows nothing;
+    // a game nobody can see is no display at all, unless asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     SDL_StopTextInput();
     system.videoStarted = true;
     return true;
