@@ -22,6 +22,31 @@ using namespace testing;
 constexpr int kWidth = 800, kHeight = 600;
 constexpr D3DCOLOR kSky = 0xFF6080A0u;
 
+TEST(LandscapeGlTest, ContentPackGroundFromTheDefaultCamera) {
+    std::string picture = (std::filesystem::current_path() / "scene_landscape_pack.png").string();
+    SceneDataFolder folder;
+    if (!folder.UseContentPack()) GTEST_SKIP() << "no generated content pack in " << KORVEX_RUN_DIR;
+    SceneDevice device(PlatformBackend::Gl, kWidth, kHeight);
+    ASSERT_TRUE(device.Ok()) << "no gl device";
+    Terrain terrain;
+    CreateMissionLikeTerrain(terrain);
+    RenderContext& context = device.Context();
+    SetWorldCamera(context);
+    QuadTree tree;
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    IDirect3DDevice8* d = device.Device();
+    SetGameRenderStates(d);
+    d->SetTransform(D3DTS_VIEW, &context.view);
+    d->SetTransform(D3DTS_PROJECTION, &context.projection);
+    d->BeginScene();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
+    tree.Render(&context);
+    d->EndScene();
+    EXPECT_TRUE(SaveBackBufferPng(d, picture)) << picture;
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+    std::printf("picture: %s\n", picture.c_str());
+}
+
 TEST(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
     std::string picture = (std::filesystem::current_path() / "scene_landscape.png").string();
     SceneDataFolder folder;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "engine/core/ini_loader.h"
 #include "engine/platform/win_window.h"
@@ -78,6 +79,20 @@ SceneDataFolder::~SceneDataFolder() {
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+}
+
+bool SceneDataFolder::UseContentPack() const {
+    std::filesystem::path pack = std::filesystem::path(KORVEX_RUN_DIR) / "Textures";
+    std::vector<std::string> names = {"Water.bmp", "TerrainDetail.bmp"};
+    for (const char* ground : kGroundTextureNames)
+        names.push_back(ground + 9);  // after "Textures\"
+    for (const std::string& name : names)
+        if (!std::filesystem::exists(pack / name)) return false;
+    for (const std::string& name : names)
+        std::filesystem::copy_file(pack / name, root_ / "Textures" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    TextureManager::ReleaseAll();
+    return true;
 }
 
 void SceneDataFolder::Write(const std::string& relativePath, const std::string& content) const {

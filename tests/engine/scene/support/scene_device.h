@@ -20,6 +20,9 @@ class SceneDataFolder {
     // the options that name the "Terrain" texture's file.
     SceneDataFolder();
     ~SceneDataFolder();
+    // Replaces the drawn ground, water and detail textures with those of the
+    // generated content pack in the run folder; false when it has none.
+    bool UseContentPack() const;
     SceneDataFolder(const SceneDataFolder&) = delete;
     SceneDataFolder& operator=(const SceneDataFolder&) = delete;
 
