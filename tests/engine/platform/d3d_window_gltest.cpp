@@ -136,6 +136,18 @@ TEST_F(D3DWindowOnDisplay, ToggleToFullScreenAndBack) {
     Pump(500, [] { return false; });
     ASSERT_NE(window.GetDevice(), nullptr);
     EXPECT_EQ(window.GetCurrentSettings().mode, 3);
+    // The 640 x 480 back buffer is the whole desktop, the picture scaled.
+    IDirect3DDevice8* device = window.GetDevice();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0040B0FF, 1, 0);
+    std::vector<uint32_t> frame;
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(I3D::ReadBackBuffer(device, &frame, &w, &h));
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(window.GetDirect3D()->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop), D3D_OK);
+    EXPECT_EQ(w, desktop.Width);
+    EXPECT_EQ(h, desktop.Height);
+    EXPECT_EQ(frame.back() & 0xFFFFFF, 0x40B0FFu);
     window.ToggleFullscreen();
     Pump(500, [] { return false; });
     RECT client;
