@@ -128,11 +128,12 @@ void QuadTree::AddVisibleObject(ManagedObject* object) {
 void QuadTree::DeleteVisibleObject(ManagedObject* object) {
     RenderableModel* instance = AsModelInstance(object);
     if (!instance) return;
+    // Every group is searched, not only the one of the instance's current
+    // texture and model: an instance that fetched its texture after it was
+    // listed must not stay behind in its old group once it is withdrawn.
     int removed = 0;
-    for (TextureGroup& textureGroup : visibleModels_) {
-        if (textureGroup.texture != instance->texture) continue;
+    for (TextureGroup& textureGroup : visibleModels_)
         for (ModelGroup& modelGroup : textureGroup.models) {
-            if (modelGroup.model != instance->model) continue;
             auto& list = modelGroup.instances;
             for (size_t i = 0; i < list.size();) {
                 if (list[i] != instance) {
@@ -144,10 +145,7 @@ void QuadTree::DeleteVisibleObject(ManagedObject* object) {
                 list.pop_back();
                 ++removed;
             }
-            break;
         }
-        break;
-    }
     if (removed > 1)
         throw IEX::TextException(
             "QuadTree::DeleteVisibleObject#multiple instances of one object found in "

@@ -234,6 +234,11 @@ TEST_F(QuadTreeTest, VisibleSetGroupsByTextureThenModel) {
     Tree().AddVisibleObject(&b);
     EXPECT_THROW(Tree().DeleteVisibleObject(&b), IEX::TextException);
     Tree().DeleteVisibleObject(&c);
+    // An instance whose texture changed after it was listed still leaves.
+    Tree().AddVisibleObject(&c);
+    c.texture = nullptr;
+    Tree().DeleteVisibleObject(&c);
+    EXPECT_TRUE(group.models[1].instances.empty());
     Marker other;
     Tree().AddVisibleObject(&other);  // accepted, not listed
     Tree().DeleteVisibleObject(&other);
