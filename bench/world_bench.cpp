@@ -29,6 +29,9 @@ namespace {
 constexpr const char* kTanks =
     "[tank]\nID=1\nModel=tank.x\nTurretModel=turret.x\nHasTurret=true\nSize=5\n"
     "HitPoints=1000000000\nShootRange=100\nProjectile=1\nTurretPitchY=1\n"
+    "ProjectileSpawnPosZ=2\n"
+    "[squad]\nID=2\nModel=tank.x\nTurretModel=turret.x\nHasTurret=true\nSize=5\n"
+    "HitPoints=1000000000\nShootRange=40\nProjectile=1\nTurretPitchY=1\n"
     "ProjectileSpawnPosZ=2\n";
 constexpr const char* kProjectiles =
     "[shell]\nID=1\nLaunchSpeed=100\nShotDelay=2\nHitAmount=30\nGroundHitPFX=11\nHitPFX=13\n"
@@ -129,7 +132,13 @@ class HeadlessScene {
 // the world is built (the libraries are read from "Libs").
 class Battlefield {
   public:
-    Battlefield(int units, bool drawn) {
+    // One front: every unit in one block of alternating rows, so the fight
+    // grows denser with the block. Squads: six units in two rows of three,
+    // 12 apart, shooting 40 far, the squads 68 apart, so every squad fights
+    // only itself and the work per unit is the same at any number.
+    enum Layout { kFront = 0, kSquads = 1 };
+
+    Battlefield(int units, bool drawn, Layout layout) {
         folder_ = std::filesystem::temp_directory_path() /
                   ("korvex_world_bench_" + std::to_string(units));
         std::filesystem::create_directories(folder_ / "Libs");
@@ -154,12 +163,20 @@ class Battlefield {
         world->Create(desc);
 
         int side = int(std::ceil(std::sqrt(double(units))));
+        int squadsPerSide = int(std::ceil(std::sqrt(std::ceil(units / 6.0))));
         for (int i = 0; i < units; ++i) {
             int row = i / side, column = i % side;
             float x = (float(column) - side * 0.5f) * 20, z = (float(row) - side * 0.5f) * 20;
+            if (layout == kSquads) {
+                int squad = i / 6, member = i % 6;
+                row = member / 3;
+                x = (float(squad % squadsPerSide) - squadsPerSide * 0.5f) * 68 +
+                    float(member % 3) * 12;
+                z = (float(squad / squadsPerSide) - squadsPerSide * 0.5f) * 68 + float(row) * 12;
+            }
             IGAME::SpawnRequest r;
             r.kind = IGAME::SpawnUnit;
-            r.type = 1;
+            r.type = layout == kSquads ? 2 : 1;
             r.owner = row % 2 ? 1 : 2;
             r.position = {x, world->Terrain().GetHeight(x, z), z};
             r.heading = row % 2 ? 3.1415927f : 0.0f;
@@ -192,7 +209,7 @@ class Battlefield {
 
 void BM_WorldPhysicsStep(benchmark::State& state) {
     const int units = int(state.range(0));
-    Battlefield field(units, state.range(1) != 0);
+    Battlefield field(units, state.range(1) != 0, Battlefield::Layout(state.range(2)));
     I3D::SectionProfile& profile = field.world->PhysicsProfile();
     for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
     for (auto _ : state) field.Step();
@@ -207,10 +224,11 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     state.counters["per_unit"] = benchmark::Counter(
         double(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-// Second argument: 0 the empty scene, 1 the quad tree on the headless device.
+// scene: 0 the empty scene, 1 the quad tree on the headless device;
+// layout: 0 one front, 1 squads.
 BENCHMARK(BM_WorldPhysicsStep)
-    ->ArgsProduct({{100, 1000, 5000}, {0, 1}})
-    ->ArgNames({"units", "scene"})
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}, {0, 1}})
+    ->ArgNames({"units", "scene", "layout"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
