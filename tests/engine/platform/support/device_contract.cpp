@@ -148,7 +148,9 @@ TEST_P(DeviceContract, DrawsOnlyInsideTheirBuffers) {
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 4, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3D_OK);
-    if (record) EXPECT_EQ(record->draws.size(), 2u);
+    if (record) {
+        EXPECT_EQ(record->draws.size(), 2u);
+    }
     vb->Release();
     ib->Release();
 }
@@ -207,7 +209,9 @@ TEST_P(DeviceContract, InjectedFaultsShowThroughEveryCall) {
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                 &params, &second),
               D3D_OK);
-    if (record) EXPECT_EQ(I3D::HeadlessBehaviourOf(second), D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+    if (record) {
+        EXPECT_EQ(I3D::HeadlessBehaviourOf(second), D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+    }
     second->Release();
 
     faults.createReturnsNull = true;
