@@ -283,6 +283,38 @@ TEST_F(QuadTreeTest, ObjectsInDrawnNodesAreVisibleAndListedOnce) {
     EXPECT_EQ(count(&inView), 0);
 }
 
+TEST_F(QuadTreeTest, InstancesAreDrawnModelByModelWithTheirOwnMatrices) {
+    Model model;
+    model.ReadXText(
+        "xof 0302txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;0.0;1.0;;\n"
+        " 1;\n 3;0,1,2;;\n}\n",
+        "triangle.x");
+    model.Upload(Context().device);
+    ASSERT_NE(model.VertexBuffer(), nullptr);
+    RenderableModel a, b;
+    a.model = b.model = &model;
+    a.SetPos(10, 0, 10);
+    b.SetPos(-20, 0, 30);
+    *a.world = Matrix4::Translation(10, 0, 10);
+    *b.world = Matrix4::Translation(-20, 0, 30);
+    Tree().SpaceManager().Add(&a);
+    Tree().SpaceManager().Add(&b);
+    HeadlessRecord* record = HeadlessRecordOf(Context().device);
+    record->ClearLog();
+    Tree().Render(&Context());
+    std::vector<const HeadlessDraw*> instances;
+    for (const HeadlessDraw& d : record->draws)
+        if (d.stream == model.VertexBuffer()) instances.push_back(&d);
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_EQ(instances[0]->state.world, *a.world);
+    EXPECT_EQ(instances[1]->state.world, *b.world);
+    EXPECT_EQ(instances[0]->primitiveCount, 1u);
+    EXPECT_EQ(instances[0]->state.RenderState(D3DRS_ALPHATESTENABLE), DWORD(TRUE));
+    EXPECT_EQ(instances[0]->state.StageState(1, D3DTSS_COLOROP), DWORD(D3DTOP_DISABLE));
+    Tree().SpaceManager().Remove(&a);
+    Tree().SpaceManager().Remove(&b);
+}
+
 // The drawn nodes on screen: visible and not subdivided, reached through
 // visible, subdivided ancestors. (Below a node outside the view the scene
 // step may still draw nodes of an older scene; they lie outside the view.)
