@@ -6,7 +6,7 @@
 
 using I3D::GrowableArray;
 
-TEST(GrowableArray, AccessPastTheEndExtendsWithTheSpecifiedGrowth) {
+TEST(GrowableArray, AccessPastTheEndExtendsAndGrowsByDoubling) {
     GrowableArray<int> a;
     EXPECT_EQ(a.Count(), 0);
     EXPECT_EQ(a.Capacity(), 0);

@@ -31,7 +31,7 @@ void PrintTo(const ValueCase& c, std::ostream* os) {
 
 class IniValues : public testing::TestWithParam<ValueCase> {};
 
-TEST_P(IniValues, ReadsTheSpecifiedValue) {
+TEST_P(IniValues, GivesTheDialectsValue) {
     const ValueCase& c = GetParam();
     IniLoader ini = IniLoader::FromText(c.file);
     const char* value = ini.GetValue(c.group, c.key);

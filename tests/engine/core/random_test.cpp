@@ -6,7 +6,7 @@
 
 using I3D::RandomGenerator;
 
-TEST(Random, FirstValuesMatchTheSpecifiedGenerator) {
+TEST(Random, FirstValuesFollowTheRecurrence) {
     struct Case {
         uint32_t seed;
         std::vector<int> first;
