@@ -117,11 +117,13 @@ Mesh Palm(float height, int fronds, bool dense) {
         Card(m, {}, float(k) * kPi / 2, 0.8f, 0, height, a.palmTrunk, a.side);
     const Vec3 hub{0, height, 0};
     for (int k = 0; k < fronds; ++k)
-        Frond(m, hub, 2 * kPi * float(k) / float(fronds) + 0.3f, 5.0f, 1.8f, 1.6f, a.frond, a.side);
-    if (dense)
-        for (int k = 0; k < 2; ++k)
-            Card(m, {}, float(k) * kPi / 2 + 0.4f, 6, height - 1.5f, height + 1.5f, a.denseCrown,
-                 a.side);
+        Frond(m, hub, 2 * kPi * float(k) / float(fronds) + 0.3f, 5.0f, 2.6f, 2.8f, a.frond, a.side);
+    // A fan of fronds seen from the side, so that the crown reads from low
+    // cameras too, where the fronds themselves are edge-on.
+    const int cards = dense ? 3 : 2;
+    for (int k = 0; k < cards; ++k)
+        Card(m, {}, float(k) * kPi / float(cards) + 0.4f, 6, height - 2.0f, height + 1.2f,
+             a.denseCrown, a.side);
     return m;
 }
 

@@ -46,8 +46,8 @@ void Frond(Image& image, GreyImage& alpha, int x0, int y0, int w, int h, Color l
             (0.5f - 0.4f * t) * h * std::sin(3.1415926f * std::min(1.0f, t * 1.3f + 0.1f));
         const float x = float(x0 + i) + 1;
         for (int side : {-1, 1}) {
-            Line(image, x, mid, x + 6, mid + side * len, 1.8f, Scale(leaf, 0.85f + 0.3f * t));
-            GreyLine(alpha, x, mid, x + 6, mid + side * len, 1.8f, 255);
+            Line(image, x, mid, x + 6, mid + side * len, 2.6f, Scale(leaf, 0.85f + 0.3f * t));
+            GreyLine(alpha, x, mid, x + 6, mid + side * len, 2.6f, 255);
         }
     }
     Line(image, float(x0) + 1, mid, float(x0 + w) - 2, mid, 2.0f, Color{110, 96, 50});
