@@ -224,6 +224,7 @@ BENCHMARK(BM_VisibilityPass)->Unit(benchmark::kMicrosecond);
 // A drawn frame of the landscape at 800 x 600 on the gl backend (Mesa's
 // software renderer under Xvfb), the camera moving every frame.
 void BM_DrawnFrame(benchmark::State& state) {
+    bool moving = state.range(0) != 0;
     DataFolder folder;
     Device device(PlatformBackend::Gl);
     if (!device.device) {
@@ -254,9 +255,11 @@ void BM_DrawnFrame(benchmark::State& state) {
     d->LightEnable(1, TRUE);
     float x = 0;
     for (auto _ : state) {
-        x = x > 100 ? -100 : x + 0.5f;
-        SetCamera(device.context, x, 400, -400, 0.62831855f, 0);
-        tree.Invalidate();
+        if (moving) {
+            x = x > 100 ? -100 : x + 0.5f;
+            SetCamera(device.context, x, 400, -400, 0.62831855f, 0);
+            tree.Invalidate();
+        }
         d->SetTransform(D3DTS_VIEW, &device.context.view);
         d->SetTransform(D3DTS_PROJECTION, &device.context.projection);
         d->BeginScene();
@@ -268,6 +271,14 @@ void BM_DrawnFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// Argument 1: the camera moves every frame (the scene is prepared again);
+// 0: a still camera redraws the last scene.
+BENCHMARK(BM_DrawnFrame)
+    ->ArgName("moving")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace

@@ -299,22 +299,21 @@ void QTNodeTerraTex::Link() {
     QTNodeTerra::Link();
 }
 
+// The patch operations end here: no node below a patch owns one, so
+// passing them on would only walk the patch's subtree every frame.
 void QTNodeTerraTex::RegeneratePatchTextures(const RenderContext* context) {
     ReleasePatchTexture();
     if (context && context->device && tree->Terrain())
         patchTexture = tree->Terrain()->GetTexture(*context, bounds.minX, bounds.minZ, bounds.maxX,
                                                    bounds.maxZ);
-    QTNode::RegeneratePatchTextures(context);
 }
 
 void QTNodeTerraTex::RebuildPatchMipMaps() {
     if (patchTexture) CreateMipMaps(patchTexture, 0);
-    QTNode::RebuildPatchMipMaps();
 }
 
 void QTNodeTerraTex::DrawWater(const RenderContext* context) {
     if (water.draw) water.Render(context);
-    QTNode::DrawWater(context);
 }
 
 void QTNodeTerraTex::Restore(const RenderContext* context, bool full) {
@@ -327,7 +326,6 @@ void QTNodeTerraTex::Restore(const RenderContext* context, bool full) {
         mesh.UploadVertices(device);
         mesh.UploadIndices(device);
     }
-    QTNode::Restore(context, full);
 }
 
 void QTNodeTerraTex::Render(const RenderContext* context) {
