@@ -20,7 +20,7 @@
 #include "tools/content/textures.h"
 
 #ifndef KORVEX_CONTENT_FONT
-#define KORVEX_CONTENT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
+#define KORVEX_CONTENT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 #endif
 
 namespace {
