@@ -2,6 +2,7 @@
 // translation of SDL events into window messages.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <vector>
@@ -165,6 +166,36 @@ void TranslateMouse(const SDL_Event& e) {
          MAKELPARAM(e.button.x, e.button.y));
 }
 
+// The window of ours that holds the pointer, or null.
+PlatformWindow* WindowUnderPointer() {
+    SDL_Window* focus = SDL_GetMouseFocus();
+    return focus ? BySdlId(SDL_GetWindowID(focus)) : nullptr;
+}
+
+// Asks the X server where the pointer is, through any of our windows. The
+// client library is the one the display driver already loaded.
+bool QueryPointer(int* x, int* y) {
+    using Query = decltype(&XQueryPointer);
+    static Query query = [] {
+        void* library = SDL_LoadObject("libX11.so.6");
+        return library ? reinterpret_cast<Query>(SDL_LoadFunction(library, "XQueryPointer"))
+                       : nullptr;
+    }();
+    if (!query) return false;
+    for (auto& w : System().windows) {
+        if (w->destroyed || !w->sdl) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(w->sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        ::Window root = 0, child = 0;
+        int windowX = 0, windowY = 0;
+        unsigned int buttons = 0;
+        return query(info.info.x11.display, info.info.x11.window, &root, &child, x, y, &windowX,
+                     &windowY, &buttons) != 0;
+    }
+    return false;
+}
+
 void CloseFirstWindow() {
     for (auto& w : System().windows)
         if (!w->destroyed && w->sdl) {
@@ -297,7 +328,18 @@ void DeliverPendingSizes() {
 bool SdlCursorPos(POINT* point) {
     if (!System().videoStarted) return false;
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    // Over one of our windows the display's own motion events are the
+    // freshest source; outside them only the pointer query can say where the
+    // cursor went (the global state may lag far behind it).
+    if (PlatformWindow* over = WindowUnderPointer()) {
+        SDL_GetMouseState(&x, &y);
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(over->sdl, &wx, &wy);
+        x += wx;
+        y += wy;
+    } else if (!QueryPointer(&x, &y)) {
+        SDL_GetGlobalMouseState(&x, &y);
+    }
     point->x = x;
     point->y = y;
     return true;

@@ -125,4 +125,34 @@ TEST_F(KeyMessages, MouseMovesCarryTheLeftButtonAndClientPosition) {
     EXPECT_EQ(GetFocus(), window);
 }
 
+// The pointer moved by the input tool alone (no button, no key) is still
+// followed: inside the window through its motion events, outside it through
+// the display, so that a cursor beyond the right edge reads x > width.
+TEST_F(KeyMessages, CursorFollowsThePointerInsideAndOutsideTheWindow) {
+    struct Case {
+        int screenX, screenY;
+        bool inside;
+    };
+    const Case cases[] = {{50, 40, true},   {120, 90, true}, {600, 500, false},
+                          {260, 70, false}, {30, 20, true},  {900, 700, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screenX << ", " << c.screenY);
+        const std::string move =
+            "xdotool mousemove " + std::to_string(c.screenX) + " " + std::to_string(c.screenY);
+        ASSERT_EQ(std::system(move.c_str()), 0);
+        POINT p{};
+        Pump(2000, [&] {
+            GetCursorPos(&p);
+            return p.x == c.screenX && p.y == c.screenY;
+        });
+        EXPECT_EQ(p.x, c.screenX);
+        EXPECT_EQ(p.y, c.screenY);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(window, &client));
+        ScreenToClient(window, &p);
+        const bool inside = p.x >= 0 && p.y >= 0 && p.x < client.right && p.y < client.bottom;
+        EXPECT_EQ(inside, c.inside);
+    }
+}
+
 }  // namespace
