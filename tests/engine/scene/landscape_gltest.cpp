@@ -77,14 +77,13 @@ TEST(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
     for (uint32_t& p : pixels) p &= 0xFFFFFFu;
     std::printf("picture: %s\n", picture.c_str());
 
-    // The ground fills the lower part of the view; the far edge of the map
-    // leaves sky at the top.
-    int sky = 0, ground = 0, bluish = 0;
+    // The ground fills the view (the camera looks down at pi/5 with a narrow
+    // field), and the pond in front of it shows water.
+    int ground = 0, bluish = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             uint32_t p = pixels[size_t(y) * kWidth + x];
             bool isSky = p == (kSky & 0xFFFFFFu);
-            if (y < 40) sky += isSky;
             if (y > kHeight / 2) ground += !isSky;
             int r = int(p >> 16 & 0xFF), b = int(p & 0xFF);
             bluish += !isSky && b > r + 40;
