@@ -1,8 +1,12 @@
 #pragma once
 // Window menus: a menu bar of pop-ups whose items send WM_COMMAND with
-// their identifier to the window. The bar is reached from the keyboard:
-// F10, or Alt and the first letter of a pop-up's title, opens the pop-up as
-// a box of buttons; Ctrl+O chooses the bar's load or open item at once.
+// their identifier to the window. A window with a menu shows the bar in a
+// strip above its client area (the client keeps its size; the window grows
+// by the strip). A click on a title opens its drop-down, and a click on an
+// item chooses it. From the keyboard, F10, or Alt and the first letter of a
+// title, opens a drop-down; arrows walk it, Enter chooses and Escape closes
+// it, and while it is open keys are the menu's. Ctrl+O chooses the bar's
+// load or open item at once.
 
 #include <cstdint>
 

@@ -25,6 +25,7 @@
 
 #include "engine/platform/d3d/device_core.h"
 #include "engine/platform/d3d/gl_core.h"
+#include "engine/platform/d3d/menu_strip.h"
 #include "engine/platform/win_window.h"
 #include "engine/platform/window/window_system.h"
 
@@ -162,9 +163,13 @@ class GlDevice final : public DeviceCore {
         return true;
     }
 
+    // The client area: the window's menu strip is no part of the frame.
     void BackBufferSize(UINT* width, UINT* height) override {
         int w = 0, h = 0;
-        if (Live()) SDL_GL_GetDrawableSize(sdl_, &w, &h);
+        if (Live()) {
+            SDL_GL_GetDrawableSize(sdl_, &w, &h);
+            h = Windows::ClientHeight(Windows::Live(Window()), h);
+        }
         *width = UINT(std::max(0, w));
         *height = UINT(std::max(0, h));
     }
@@ -255,6 +260,9 @@ class GlDevice final : public DeviceCore {
 
     HRESULT DoPresent() override {
         if (!Current()) return D3D_OK;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(sdl_, &w, &h);
+        PaintMenuStrip(Window(), w, h);
         SDL_GL_SwapWindow(sdl_);
         return D3D_OK;
     }

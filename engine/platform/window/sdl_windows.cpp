@@ -98,10 +98,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<PlatformWindow*>
         case SDL_WINDOWEVENT_RESIZED:
             if (window->show != ShowState::Minimized) {
                 window->width = e.data1;
-                window->height = e.data2;
+                window->height = ClientHeight(window, e.data2);
                 if (window->show == ShowState::Normal && !window->fullscreen) {
-                    window->restoredWidth = e.data1;
-                    window->restoredHeight = e.data2;
+                    window->restoredWidth = window->width;
+                    window->restoredHeight = window->height;
                 }
             }
             break;
@@ -114,7 +114,9 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<PlatformWindow*>
         case SDL_WINDOWEVENT_RESTORED:
             if (window->show != ShowState::Hidden) {
                 window->show = ShowState::Normal;
-                SDL_GetWindowSize(window->sdl, &window->width, &window->height);
+                int outer = 0;
+                SDL_GetWindowSize(window->sdl, &window->width, &outer);
+                window->height = ClientHeight(window, outer);
             }
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -142,7 +144,7 @@ void TranslateMouse(const SDL_Event& e) {
         PlatformWindow* window = BySdlId(e.motion.windowID);
         if (window)
             Post(window, WM_MOUSEMOVE, MouseKeys(e.motion.state),
-                 MAKELPARAM(e.motion.x, e.motion.y));
+                 MAKELPARAM(e.motion.x, e.motion.y - window->menuHeight));
         return;
     }
     PlatformWindow* window = BySdlId(e.button.windowID);
@@ -163,7 +165,7 @@ void TranslateMouse(const SDL_Event& e) {
             return;
     }
     Post(window, message, MouseKeys(SDL_GetMouseState(nullptr, nullptr)),
-         MAKELPARAM(e.button.x, e.button.y));
+         MAKELPARAM(e.button.x, e.button.y - window->menuHeight));
 }
 
 // The window of ours that holds the pointer, or null.
@@ -228,7 +230,7 @@ bool MakeSdlWindow(PlatformWindow* window, HICON icon) {
     if (!StartVideo()) return false;
     RequestVisual();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    int w = std::max(1, window->width), h = std::max(1, window->height);
+    int w = std::max(1, window->width), h = std::max(1, OuterHeight(window, window->height));
     window->sdl = SDL_CreateWindow(window->title.c_str(), window->x, window->y, w, h, flags);
     if (!window->sdl) return false;
     SetIcon(window->sdl, icon);
@@ -259,7 +261,8 @@ void ShowSdlWindow(PlatformWindow* window, int command) {
             // size the record took is applied directly.
             if (!window->fullscreen) {
                 SDL_SetWindowPosition(sdl, 0, 0);
-                SDL_SetWindowSize(sdl, std::max(1, window->width), std::max(1, window->height));
+                SDL_SetWindowSize(sdl, std::max(1, window->width),
+                                  std::max(1, OuterHeight(window, window->height)));
             }
             break;
         default:
@@ -267,7 +270,8 @@ void ShowSdlWindow(PlatformWindow* window, int command) {
             if (SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
                 SDL_RestoreWindow(sdl);
             if (!window->fullscreen)
-                SDL_SetWindowSize(sdl, std::max(1, window->width), std::max(1, window->height));
+                SDL_SetWindowSize(sdl, std::max(1, window->width),
+                                  std::max(1, OuterHeight(window, window->height)));
             break;
     }
     if (!window->everShown) {
@@ -279,7 +283,7 @@ void ShowSdlWindow(PlatformWindow* window, int command) {
 void MoveSdlWindow(PlatformWindow* window, int x, int y, int width, int height) {
     if (window->fullscreen) return;
     SDL_SetWindowPosition(window->sdl, x, y);
-    SDL_SetWindowSize(window->sdl, std::max(1, width), std::max(1, height));
+    SDL_SetWindowSize(window->sdl, std::max(1, width), std::max(1, OuterHeight(window, height)));
 }
 
 bool FullscreenSdlWindow(PlatformWindow* window, bool fullscreen) {
@@ -295,6 +299,7 @@ void PumpSdlEvents(bool deliverSizes) {
         // Observers may remove themselves; walk a copy.
         std::vector<Observer> observers = Observers();
         for (const Observer& o : observers) o.observer(e, o.context);
+        if (MenuBarTakesEvent(e)) continue;
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:

@@ -58,6 +58,19 @@ void ReportSize(PlatformWindow* window) {
     if (window->procedure) window->procedure(window, WM_SIZE, WPARAM(kind), MAKELPARAM(w, h));
 }
 
+void SetMenuStrip(PlatformWindow* window, int height) {
+    if (window->menuHeight == height) return;
+    window->menuHeight = height;
+    if (Headless(window)) return;
+    if (window->fullscreen || window->show == ShowState::Maximized) {
+        int w = 0, h = 0;
+        if (DesktopSize(&w, &h)) window->height = ClientHeight(window, h);
+        ReportSize(window);
+        return;
+    }
+    MoveSdlWindow(window, window->x, window->y, window->width, window->height);
+}
+
 }  // namespace I3D::Windows
 
 using namespace I3D::Windows;
@@ -134,7 +147,7 @@ BOOL ShowWindow(HWND handle, int command) {
             int w = 0, h = 0;
             if (DesktopSize(&w, &h)) {
                 window->width = w;
-                window->height = h;
+                window->height = ClientHeight(window, h);
             }
         }
     } else if (window->show == ShowState::Normal && before == ShowState::Maximized &&
@@ -290,7 +303,7 @@ BOOL ScreenToClient(HWND handle, POINT* point) {
     int x = window->x, y = window->y;
     if (!Headless(window)) SdlWindowOrigin(window, &x, &y);
     point->x -= x;
-    point->y -= y;
+    point->y -= y + window->menuHeight;
     return TRUE;
 }
 
@@ -328,7 +341,7 @@ bool SetWindowFullscreen(HWND handle, bool fullscreen) {
         int w = 0, h = 0;
         if (Windows::DesktopSize(&w, &h)) {
             window->width = w;
-            window->height = h;
+            window->height = Windows::ClientHeight(window, h);
         }
     } else if (window->show != ShowState::Maximized) {
         window->width = window->restoredWidth;
@@ -337,7 +350,7 @@ bool SetWindowFullscreen(HWND handle, bool fullscreen) {
         int w = 0, h = 0;
         if (Windows::DesktopSize(&w, &h)) {
             window->width = w;
-            window->height = h;
+            window->height = Windows::ClientHeight(window, h);
         }
     }
     Windows::ReportSize(window);

@@ -11,6 +11,7 @@
 #include "engine/platform/win_types.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 struct PlatformIcon {
     int width = 0;
@@ -28,6 +29,7 @@ struct PlatformWindow {
     int x = 0, y = 0;
     int width = 0, height = 0;                  // client size while not minimised
     int restoredWidth = 0, restoredHeight = 0;  // size to return to from maximised
+    int menuHeight = 0;                         // strip above the client area
     ShowState show = ShowState::Hidden;
     bool fullscreen = false;
     bool destroyed = false;
@@ -82,6 +84,19 @@ bool FullscreenSdlWindow(PlatformWindow* window, bool fullscreen);
 void PumpSdlEvents(bool deliverSizes);
 void DeliverPendingSizes();
 bool SdlCursorPos(POINT* point);
+// The display window's height for the client height, and back.
+inline int OuterHeight(const PlatformWindow* window, int clientHeight) {
+    return clientHeight + window->menuHeight;
+}
+inline int ClientHeight(const PlatformWindow* window, int outerHeight) {
+    return outerHeight > window->menuHeight ? outerHeight - window->menuHeight : 0;
+}
+// Reserves (or with 0 gives back) the strip above the client area. The
+// client keeps its size: the display window grows or shrinks instead.
+void SetMenuStrip(PlatformWindow* window, int height);
+// Lets the window's menu bar handle a display event first; true when the
+// bar took it, so that it becomes no window message.
+bool MenuBarTakesEvent(const SDL_Event& event);
 void SdlWindowOrigin(PlatformWindow* window, int* x, int* y);
 void SetSdlCursorShown(bool shown);
 // The usable desktop (the headless one without a display).

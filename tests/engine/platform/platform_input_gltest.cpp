@@ -61,7 +61,7 @@ TEST_F(WindowInputTest, ControlOOnTheViewerBarSendsLoad) {
     EXPECT_EQ(GetMenu(window_), bar);
     ASSERT_TRUE(I3D::PushMenuKeyForTests(window_, 'o', true, false));
     EXPECT_EQ(WaitFor(WM_COMMAND), 1024);
-    // F10 opens the pop-up as a box; without a user nothing is chosen.
+    // F10 opens the drop-down; nothing is chosen until an item is.
     ASSERT_TRUE(I3D::PushMenuKeyForTests(window_, 0, false, false));
     EXPECT_EQ(WaitFor(WM_COMMAND), -1);
     SetMenu(window_, nullptr);

@@ -50,3 +50,45 @@ TEST(WindowMenu, BarBelongsToItsWindowWhileItLives) {
     EXPECT_EQ(GetMenu(nullptr), nullptr);
     DestroyMenu(bar);
 }
+
+namespace {
+
+LRESULT Quiet(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+}  // namespace
+
+// The bar's strip lies above the client area: the client keeps its size
+// and its origin moves down by the strip, until the menu goes again.
+TEST(WindowMenu, StripMovesTheClientOriginDownAndKeepsItsSize) {
+    WNDCLASSA c;
+    c.lpfnWndProc = Quiet;
+    c.lpszClassName = "MenuStripTest";
+    ASSERT_NE(RegisterClassA(&c), 0);
+    HWND window = CreateWindowExA(0, "MenuStripTest", "", 0, 100, 50, 400, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    auto clientPoint = [&](int x, int y) {
+        POINT p{x, y};
+        ScreenToClient(window, &p);
+        return p;
+    };
+    HMENU bar = ViewerBar();
+    ASSERT_TRUE(SetMenu(window, bar));
+    RECT r;
+    ASSERT_TRUE(GetClientRect(window, &r));
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.bottom, 300);
+    EXPECT_EQ(clientPoint(110, 75).y, 5);
+    EXPECT_EQ(clientPoint(110, 60).y, -10);  // on the strip: above the client
+    ASSERT_TRUE(SetMenu(window, nullptr));
+    EXPECT_EQ(clientPoint(110, 75).y, 25);
+    ASSERT_TRUE(SetMenu(window, bar));
+    DestroyMenu(bar);  // a window whose menu is destroyed has none
+    EXPECT_EQ(GetMenu(window), nullptr);
+    EXPECT_EQ(clientPoint(110, 75).y, 25);
+    DestroyWindow(window);
+    UnregisterClassA("MenuStripTest", nullptr);
+}
