@@ -92,8 +92,16 @@ TerrainLineRenderer::~TerrainLineRenderer() {
     lines_.SetCount(0);
 }
 
+// A line is listed at most once (Create detaches it first), so searching
+// from the end finds the same entry as searching from the start, and a grid
+// that deletes its lines last to first removes each one at once.
 void TerrainLineRenderer::Remove(TerrainLine* line) {
-    lines_.Remove(line);
+    for (int i = lines_.Count() - 1; i >= 0; --i)
+        if (lines_[i] == line) {
+            lines_[i] = lines_[lines_.Count() - 1];
+            lines_.SetCount(lines_.Count() - 1);
+            break;
+        }
     line->desc_.renderer = nullptr;
 }
 
