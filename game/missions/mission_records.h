@@ -65,6 +65,12 @@ struct MissionAirfield {
 
 // A decal placed by a mission, bound to its decal library entry.
 struct MissionDecal {
+    MissionDecal() = default;
+    MissionDecal(const MissionDecal&) = delete;
+    MissionDecal& operator=(const MissionDecal&) = delete;
+    // The record holds a reference on its texture and gives it back.
+    ~MissionDecal();
+
     IDirect3DTexture8* texture = nullptr;  // loaded at the first stamp, kept
     I3D::Text1024 name;
     float posX = 0, posZ = 0;

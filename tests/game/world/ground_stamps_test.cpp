@@ -100,7 +100,10 @@ class GroundStampOrder : public testing::Test {
         airfields.Append(&airfield);
         decals.Append(&decal);
     }
-    ~GroundStampOrder() override { stamps.Release(scene); }
+    ~GroundStampOrder() override {
+        stamps.Release(scene);
+        decal.texture = nullptr;  // the recording scene's pictures are only names
+    }
 
     std::vector<std::string> Order() const {
         std::vector<std::string> order;

@@ -125,8 +125,9 @@ DrawnWorld::DrawnWorld(I3D::PlatformBackend backend, int width, int height) {
 DrawnWorld::~DrawnWorld() {
     world.reset();
     if (scene) IGAME::GroundStamps::Process().Release(*scene);
-    // The mission library owns its decals' pictures; here the fixture does.
+    // The decal gives its picture back before the device goes.
     if (crater.texture) crater.texture->Release();
+    crater.texture = nullptr;
     scene.reset();
     I3D::TextureManager::ReleaseAll();
     I3D::TextureOptions::Forget();
