@@ -56,7 +56,10 @@ DialogLayout ReadDialogTemplate(const void* dialogTemplate) {
         DialogControl c;
         c.style = in.Dword();
         in.Dword();  // extended style
-        in.Skip(8);  // position and size
+        c.x = int16_t(in.Word());
+        c.y = int16_t(in.Word());
+        c.cx = int16_t(in.Word());
+        c.cy = int16_t(in.Word());
         c.id = in.Word();
         c.className = in.String(&c.classAtom);
         c.text = in.String();

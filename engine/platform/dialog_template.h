@@ -9,6 +9,7 @@
 
 struct DialogControl {
     uint32_t style = 0;
+    int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     uint16_t id = 0;
     uint16_t classAtom = 0;  // 0x0080 button, 0x0081 edit, 0x0082 static; 0 for a named class
     std::u16string className;

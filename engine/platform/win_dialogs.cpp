@@ -1,6 +1,7 @@
-// Message boxes and template dialogs shown with the display's own message
-// box: it needs no GL context and works before any window exists and after
-// the game's window or device failed.
+// Message boxes shown with the display's own message box, and template
+// dialogs in a window of the platform's own drawn in software. Neither needs
+// a GL context; both work before any window exists and after the game's
+// window or device failed.
 
 #include "engine/platform/win_dialogs.h"
 
@@ -16,6 +17,7 @@
 
 #include "engine/platform/code_page.h"
 #include "engine/platform/dialog_template.h"
+#include "engine/platform/window/modal_dialog.h"
 #include "engine/platform/window/window_system.h"
 
 namespace {
@@ -217,6 +219,17 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const void* dialogTemplate, HWND pare
     Running().push_back({window});
     procedure(window, WM_INITDIALOG, 0, initParam);
 
+    auto isThis = [window](const RunningDialog& d) { return d.window == window; };
+    auto find = [&] { return std::find_if(Running().begin(), Running().end(), isThis); };
+    if (I3D::DialogsCanAsk() &&
+        I3D::Windows::RunOwnDialog(layout, window, procedure, [&] { return find()->ended; })) {
+        const INT_PTR result = find()->result;
+        Running().erase(find());
+        return result;
+    }
+
+    // Without a window of its own the dialog becomes the display's message
+    // box: its buttons then close it as well.
     DialogTexts texts = TextsOf(layout);
     std::optional<int> pressed;
     if (I3D::DialogsCanAsk())
@@ -230,8 +243,6 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const void* dialogTemplate, HWND pare
                   0);
     }
     // The box is gone either way: its window closes.
-    auto isThis = [window](const RunningDialog& d) { return d.window == window; };
-    auto find = [&] { return std::find_if(Running().begin(), Running().end(), isThis); };
     if (!find()->ended) procedure(window, WM_CLOSE, 0, 0);
     const INT_PTR result = find()->ended ? find()->result : 0;
     Running().erase(find());

@@ -20,11 +20,14 @@ constexpr WORD BN_CLICKED = 0;
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // Runs the dialog described by the template modally, calling procedure with
-// initParam as WM_INITDIALOG's lParam. The dialog shows its caption, the
-// texts of its edit and static controls and one button per push button; a
-// button sends WM_COMMAND (its id, BN_CLICKED) and then the dialog closes
-// with WM_CLOSE, as does its close box. Returns the EndDialog value, or -1
-// when there is no template or procedure.
+// initParam as WM_INITDIALOG's lParam. The dialog is a window with its
+// caption, its push buttons, statics and read-only multi-line edits that
+// scroll. A button sends WM_COMMAND (its id, BN_CLICKED), Enter IDOK and
+// Escape IDCANCEL; the close box and Alt+F4 send WM_CLOSE. The dialog ends
+// only when the procedure calls EndDialog. Where no such window can be
+// opened, the display's message box shows the texts instead and the dialog
+// closes with WM_CLOSE after the button's WM_COMMAND. Returns the EndDialog
+// value, or -1 when there is no template or procedure.
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent,
                                 DLGPROC procedure, LPARAM initParam);
 

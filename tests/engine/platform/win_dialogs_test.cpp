@@ -44,6 +44,10 @@ void AddOkAndText(DialogWindow& dialog, const std::string& text) {
     ok.classAtom = 0x0080;
     ok.title = "OK";
     ok.id = 2;
+    ok.x = 1;
+    ok.y = 125;
+    ok.cx = 50;
+    ok.cy = 12;
     dialog.AddItem(ok);
     DialogItem edit;
     edit.classAtom = 0x0081;
@@ -96,6 +100,10 @@ TEST(DialogTemplate, ReadsBackWhatWasBuilt) {
     EXPECT_EQ(layout.controls[0].classAtom, kButtonClass);
     EXPECT_EQ(layout.controls[0].id, 2);
     EXPECT_EQ(layout.controls[0].text, u"OK");
+    EXPECT_EQ(layout.controls[0].x, 1);
+    EXPECT_EQ(layout.controls[0].y, 125);
+    EXPECT_EQ(layout.controls[0].cx, 50);
+    EXPECT_EQ(layout.controls[0].cy, 12);
     EXPECT_EQ(layout.controls[1].classAtom, kEditClass);
     EXPECT_EQ(layout.controls[1].text, AnsiToUtf16(longText));
     EXPECT_EQ(Utf16ToUtf8(layout.controls[1].text).substr(3002), "\xe2\x82\xac\xc3\xa9");
