@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +243,73 @@ TEST_F(MenuBar, KeysOpenWalkAndChooseWithoutReachingTheWindow) {
     bool escape = false;
     for (const MSG& m : g_messages) escape |= m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE;
     EXPECT_TRUE(escape);
+}
+
+// Painting the bar (with its drop-down open) at presentation leaves the
+// drawing state as the device left it: the next frame, drawn with no state
+// set again, is the same picture as the one before.
+TEST_F(MenuBar, PaintingTheBarLeavesTheDrawingStateAlone) {
+    struct V142 {
+        float x, y, z;
+        D3DCOLOR colour;
+        float u, v, unused[2];
+    };
+    const V142 a{-0.6f, 0.6f, 0.5f, 0xFFFFFFFF, 0, 0, {}},
+        b{0.6f, 0.6f, 0.5f, 0xFF80FF80, 1, 0, {}}, d{-0.6f, -0.6f, 0.5f, 0xFFFF8080, 0, 1, {}},
+        e{0.6f, -0.6f, 0.5f, 0xFF8080FF, 1, 1, {}};
+    const V142 quad[] = {a, b, d, d, b, e};
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(
+        device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_MANAGED, &vb),
+        D3D_OK);
+    BYTE* bytes = nullptr;
+    vb->Lock(0, 0, &bytes, 0);
+    std::memcpy(bytes, quad, sizeof quad);
+    vb->Unlock();
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    const uint32_t texels[] = {0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0x40FFFF00};
+    std::memcpy(locked.pBits, texels, sizeof texels);
+    texture->UnlockRect(0);
+
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    D3DMATRIX world = D3DMATRIX::Identity();
+    world.m[0][0] = 0.8f;
+    world.m[3][0] = 0.1f;
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetVertexShader(0x142);
+    device->SetStreamSource(0, vb, sizeof(V142));
+
+    ASSERT_EQ(X(MoveTo(15, 10) + " click 1"), 0);
+    Run(300, [] { return false; });
+    auto draw = [&] {
+        std::vector<uint32_t> pixels;
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+        device->EndScene();
+        UINT w = 0, h = 0;
+        EXPECT_TRUE(I3D::ReadBackBuffer(device, &pixels, &w, &h));
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        return pixels;
+    };
+    const std::vector<uint32_t> first = draw();
+    const std::vector<uint32_t> second = draw();
+    ASSERT_EQ(first.size(), size_t(kClient) * kClient);
+    EXPECT_NE(first[size_t(kClient / 2) * kClient + kClient / 2] & 0xFFFFFF,
+              kClearColour & 0xFFFFFF);
+    EXPECT_TRUE(first == second);
+    vb->Release();
+    texture->Release();
 }
 
 }  // namespace
