@@ -24,7 +24,10 @@
 
 namespace {
 
+std::vector<UINT> g_messages;
+
 LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    g_messages.push_back(m);
     return DefWindowProcA(w, m, wp, lp);
 }
 
@@ -167,7 +170,8 @@ TEST_F(OwnDialog, ButtonAndKeysReachTheListenerAndOnlyClosingEndsIt) {
     AddCrashControls(dialog, LongCrashText());
 
     // The user, in another process: press OK, Escape and Enter, scroll to
-    // the end, and close the window with Alt+F4.
+    // the end, click the game's window (the dialog is modal: nothing
+    // happens), and close the dialog with Alt+F4.
     const std::string shot = std::string("command -v import >/dev/null && import -window root '") +
                              KORVEX_RUN_DIR + "/own_dialog_";
     const std::string user =
@@ -177,7 +181,9 @@ TEST_F(OwnDialog, ButtonAndKeysReachTheListenerAndOnlyClosingEndsIt) {
         "xdotool mousemove --window $id 52 262 click 1 sleep 0.2 key Escape Return; "
         "xdotool mousemove --window $id 250 120 click 5 click 5 sleep 0.3; " +
         shot + "wheel.png'; xdotool key End; sleep 0.3; " + shot +
-        "end.png'; xdotool key alt+F4) >/dev/null 2>&1 &";
+        "end.png'; xdotool mousemove 10 10 click 1 sleep 0.2; "
+        "xdotool mousemove --window $id 250 120 windowfocus --sync $id key alt+F4) >/dev/null 2>&1 "
+        "&";
     ASSERT_EQ(std::system(user.c_str()), 0);
 
     Commands listener;
@@ -191,6 +197,20 @@ TEST_F(OwnDialog, ButtonAndKeysReachTheListenerAndOnlyClosingEndsIt) {
     const std::vector<WPARAM> want = {2, IDCANCEL, IDOK};
     EXPECT_EQ(listener.seen, want);
     EXPECT_FALSE(listener.running);
+
+    // The click on the game's window while the dialog was open is gone.
+    g_messages.clear();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message != WM_QUIT) DispatchMessage(&m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (UINT m : g_messages) {
+        EXPECT_NE(m, UINT(WM_LBUTTONDOWN));
+        EXPECT_NE(m, UINT(WM_LBUTTONUP));
+    }
 
     // The device draws as before.
     EXPECT_EQ(ClearAndRead(0xFF996633), 0x996633u);
