@@ -56,6 +56,8 @@ int ShowCursor(BOOL show);
 HWND GetFocus();
 // Cursor position in screen pixels, also outside every window.
 BOOL GetCursorPos(POINT* point);
+// The client area begins below the window's menu bar, if it has one; points
+// above or beside it come out negative or beyond the client size.
 BOOL ScreenToClient(HWND window, POINT* point);
 
 namespace I3D {
