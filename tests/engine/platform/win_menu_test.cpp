@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/d3d8_backend.h"
 #include "engine/platform/win_window.h"
 
 namespace {
@@ -62,6 +63,7 @@ LRESULT Quiet(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 // The bar's strip lies above the client area: the client keeps its size
 // and its origin moves down by the strip, until the menu goes again.
 TEST(WindowMenu, StripMovesTheClientOriginDownAndKeepsItsSize) {
+    I3D::UseHeadlessPlatform();  // a window in memory: no display needed
     WNDCLASSA c;
     c.lpfnWndProc = Quiet;
     c.lpszClassName = "MenuStripTest";
