@@ -2,8 +2,10 @@
 // alternating rows 20 units apart, each unit with enemies in range, hit
 // points high enough that nobody dies, so units, shells and effects stay at
 // their steady numbers while the step is timed. Once with the empty scene
-// (the simulation alone) and once with the quad tree on the headless device,
-// where every move also refiles the unit's models.
+// (the simulation alone), once with the quad tree on the headless device,
+// where every move also refiles the unit's models, and once more with a
+// scene prepared from a camera that sees the whole battle, so that refiled
+// and withdrawn models also leave and enter a full visible set.
 
 #include <benchmark/benchmark.h>
 
@@ -138,7 +140,8 @@ class Battlefield {
     // only itself and the work per unit is the same at any number.
     enum Layout { kFront = 0, kSquads = 1 };
 
-    Battlefield(int units, bool drawn, Layout layout) {
+    // scene: 0 none, 1 the quad tree, 2 the quad tree with everything in view.
+    Battlefield(int units, int scene, Layout layout) {
         folder_ = std::filesystem::temp_directory_path() /
                   ("korvex_world_bench_" + std::to_string(units));
         std::filesystem::create_directories(folder_ / "Libs");
@@ -148,7 +151,7 @@ class Battlefield {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
 
-        if (drawn) headless_ = std::make_unique<HeadlessScene>(folder_);
+        if (scene != 0) headless_ = std::make_unique<HeadlessScene>(folder_);
         world = std::make_unique<IGAME::World>(headless_ ? headless_->scene.get() : nullptr);
         IGAME::WorldDesc desc;
         if (headless_) desc.renderContext = &headless_->context;
@@ -182,6 +185,7 @@ class Battlefield {
             r.heading = row % 2 ? 3.1415927f : 0.0f;
             world->Spawn().ISpawn(r);
         }
+        if (scene == 2) ShowEverything();
         // Into the thick of it: shells in the air, effects running.
         for (int i = 0; i < 100; ++i) Step();
     }
@@ -191,6 +195,15 @@ class Battlefield {
         std::error_code ec;
         std::filesystem::current_path(previous_, ec);
         std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Model instances in the visible set.
+    size_t ListedModels() const {
+        size_t n = 0;
+        if (headless_)
+            for (const auto& texture : headless_->scene->Tree().VisibleModels())
+                for (const auto& model : texture.models) n += model.instances.size();
+        return n;
     }
 
     void Step() {
@@ -203,13 +216,27 @@ class Battlefield {
     IGAME::FrameContext frame;
 
   private:
+    // A camera straight above the map: x and z of the ground map to the
+    // screen, every node is inside the view and lists its models.
+    void ShowEverything() {
+        I3D::RenderContext& context = headless_->context;
+        I3D::Matrix4 m;
+        m.m[0][0] = 1.0f / 1024;
+        m.m[2][1] = 1.0f / 1024;
+        m.m[1][2] = 1.0f / 4096;
+        m.m[3][2] = 0.5f;
+        m.m[3][3] = 1;
+        context.viewProjection = m;
+        headless_->scene->Tree().Create(&context);
+    }
+
     std::filesystem::path folder_, previous_;
     std::unique_ptr<HeadlessScene> headless_;
 };
 
 void BM_WorldPhysicsStep(benchmark::State& state) {
     const int units = int(state.range(0));
-    Battlefield field(units, state.range(1) != 0, Battlefield::Layout(state.range(2)));
+    Battlefield field(units, int(state.range(1)), Battlefield::Layout(state.range(2)));
     I3D::SectionProfile& profile = field.world->PhysicsProfile();
     for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
     for (auto _ : state) field.Step();
@@ -220,14 +247,15 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     state.counters["units"] = double(field.world->Tanks().Count());
     state.counters["shells"] = double(field.world->Projectiles().Count());
     state.counters["effects"] = double(field.world->ParticleEffects().Count());
+    if (state.range(1) == 2) state.counters["listed"] = double(field.ListedModels());
     // Time of one step divided by the units in it.
     state.counters["per_unit"] = benchmark::Counter(
         double(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-// scene: 0 the empty scene, 1 the quad tree on the headless device;
-// layout: 0 one front, 1 squads.
+// scene: 0 the empty scene, 1 the quad tree on the headless device, 2 the
+// same with the whole battle in view; layout: 0 one front, 1 squads.
 BENCHMARK(BM_WorldPhysicsStep)
-    ->ArgsProduct({{100, 1000, 5000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1, 2}, {0, 1}})
     ->ArgNames({"units", "scene", "layout"})
     ->Unit(benchmark::kMillisecond);
 

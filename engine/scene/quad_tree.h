@@ -6,6 +6,8 @@
 // instances, and draws terrain, instances and water.
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/growable_array.h"
@@ -117,6 +119,22 @@ class QuadTree : public Renderable {
     void DrawPatches(const RenderContext* context);
     void DrawVisibleModels(const RenderContext* context, int& step, const char*& textureName);
     const QTNode* FindPatchNode(float x, float z) const;
+    // Leaves by grid cell and as a set, for the handles of filed objects.
+    void IndexLeaves(QTNode* node, int column, int row);
+    // The leaf a handle names, or none when the handle is no leaf of this
+    // tree (empty, stale from an earlier tree, or another manager's). The
+    // leaf under (x, z) is tried first, which is where a filed object
+    // usually still is.
+    QTNode* LeafOfHandle(const void* handle, float x, float z) const;
+    void FileObject(ManagedObject* object);
+    void WithdrawObject(ManagedObject* object);
+    void MarkScattered(ManagedObject* object);
+    void IndexFilings();
+    void IndexFilings(QTNode* node);
+    void ClearVisibleSet();
+    // Searches every group for an instance listed more than once.
+    int DeleteEveryListing(RenderableModel* instance);
+    void IndexVisibleSet();
     // Texel index across the whole terrain; false when not representable.
     bool GlobalTexel(float coordinate, int& texel) const;
 
@@ -125,6 +143,16 @@ class QuadTree : public Renderable {
     IDirect3DTexture8* detailTexture_ = nullptr;
     GrowableArray<Renderable*> renderList_;
     std::vector<TextureGroup> visibleModels_;
+    // Where each listed instance stands in the visible set, so that it can
+    // leave without a search. Groups are only appended until the set is
+    // emptied, so their indexes hold.
+    struct VisiblePlace {
+        int textureGroup = 0;
+        int modelGroup = 0;
+        int index = 0;
+        int listings = 1;
+    };
+    std::unordered_map<const RenderableModel*, VisiblePlace> visiblePlaces_;
     SectionProfile profile_;
     CISpaceMgr spaceManager_;
     int patchLevel_ = 3;
@@ -133,6 +161,19 @@ class QuadTree : public Renderable {
     TerrainInterface* terrain_ = nullptr;
     const RenderContext* context_ = nullptr;
     const RenderContext* sceneContext_ = nullptr;
+    int leavesPerSide_ = 0;
+    std::vector<QTNode*> leafGrid_;
+    std::unordered_set<const void*> leaves_;
+    // Objects whose entries may lie off the path of their handle's leaf
+    // (filed twice, or filing cut short by an error); withdrawing them
+    // searches the whole tree.
+    std::unordered_set<const ManagedObject*> scattered_;
+    // Where a filed object stands in the list of each node on its path,
+    // by level below the patch level.
+    struct Filing {
+        int32_t index[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    };
+    std::unordered_map<const ManagedObject*, Filing> filings_;
 };
 
 }  // namespace I3D

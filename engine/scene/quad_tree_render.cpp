@@ -16,7 +16,7 @@ void QuadTree::PrepareScene(const RenderContext* context) {
     if (!root_ || !context) return;
     sceneContext_ = context;
     renderList_.SetCount(0);
-    visibleModels_.clear();
+    ClearVisibleSet();
     const Matrix4& vp = context->viewProjection;
 
     profile_.Begin(kClearSubdivisions);

@@ -555,6 +555,70 @@ TEST(QuadTreeCameraTest, RandomCameraPathsNeverCrackTheTerrain) {
     }
 }
 
+// Entries of an object over the whole tree, counted without changing it.
+int EntriesOf(const QTNode* node, const ManagedObject* object) {
+    int n = 0;
+    if (node->IsTerrain()) {
+        const auto& objects = static_cast<const QTNodeTerra*>(node)->objects;
+        for (int i = 0; i < objects.Count(); ++i) n += objects.Data()[i] == object;
+    }
+    for (const QTNode* child : node->children)
+        if (child) n += EntriesOf(child, object);
+    return n;
+}
+
+TEST(QuadTreeFilingTest, WithdrawingFindsEveryEntryAndOnlyTheTreesOwn) {
+    Terrain terrain;
+    terrain.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
+    RenderContext context;
+    QuadTree tree, other;
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    other.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    constexpr int kPath = 5;  // levels 3 to 7
+
+    // Filed twice without being withdrawn: both paths are emptied.
+    Marker twice;
+    twice.SetPos(100, 0, 100);
+    tree.SpaceManager().Add(&twice);
+    twice.SetPos(-300, 0, -300);
+    tree.SpaceManager().Add(&twice);
+    EXPECT_EQ(EntriesOf(tree.Root(), &twice), 2 * kPath);
+    tree.SpaceManager().Remove(&twice);
+    EXPECT_EQ(EntriesOf(tree.Root(), &twice), 0);
+    EXPECT_EQ(twice.handle, nullptr);
+
+    // A handle naming another tree's leaf is not this tree's filing: moving
+    // files the object here, withdrawing leaves the other tree alone.
+    Marker shared;
+    shared.SetPos(40, 0, 40);
+    other.SpaceManager().Add(&shared);
+    void* otherLeaf = shared.handle;
+    tree.SpaceManager().Update(&shared);
+    EXPECT_NE(shared.handle, otherLeaf);
+    EXPECT_EQ(EntriesOf(tree.Root(), &shared), kPath);
+    tree.SpaceManager().Remove(&shared);
+    EXPECT_EQ(EntriesOf(tree.Root(), &shared), 0);
+    EXPECT_EQ(EntriesOf(other.Root(), &shared), kPath);
+
+    // Rebuilt under a filed object: its handle names a freed leaf, which
+    // must never be read.
+    Marker stale;
+    stale.SetPos(-500, 0, 700);
+    tree.SpaceManager().Add(&stale);
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    tree.SpaceManager().Update(&stale);
+    auto* leaf = static_cast<const QTNode*>(stale.handle);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->level, 7);
+    EXPECT_TRUE(leaf->Contains(-500, 700));
+    tree.SpaceManager().Remove(&stale);
+    EXPECT_EQ(EntriesOf(tree.Root(), &stale), 0);
+    tree.SpaceManager().Add(&stale);
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    tree.SpaceManager().Remove(&stale);
+    EXPECT_EQ(stale.handle, nullptr);
+}
+
 TEST(QuadTreeCreateTest, UnsupportedShapesAreRefused) {
     Terrain terrain;
     terrain.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
