@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/exceptions.h"
+#include "engine/platform/message_window.h"
 
 namespace {
 
@@ -27,31 +28,11 @@ size_t ReadString(const uint8_t* p, size_t offset, std::u16string& out) {
 }  // namespace
 
 TEST(DialogTemplate, CrashDialogLayoutByteForByte) {
-    DialogWindowInfo info;
-    info.style = 0x90C80088;
+    DialogWindowInfo info = MessageWindow::DebugDialogInfo("Unhandled Exception");
     info.itemCount = 9;  // ignored
-    info.x = 10;
-    info.y = 10;
-    info.cx = 250;
-    info.cy = 140;
-    info.title = "Unhandled Exception";
     DialogWindow dialog(info);
-    DialogItem ok;
-    ok.classAtom = 0x0080;
-    ok.title = "OK";
-    ok.id = 2;
-    ok.style = 0x50000000;
-    ok.x = 1;
-    ok.y = 125;
-    ok.cx = 50;
-    ok.cy = 12;
-    dialog.AddItem(ok);
-    DialogItem edit;
-    edit.classAtom = 0x0081;
-    edit.title = std::string(5000, 'e') + "\xe9\x80";  // longer than the minimum block
-    edit.id = 3;
-    edit.style = 0x10A00804;
-    dialog.AddItem(edit);
+    // Longer than the minimum block, with Latin-1 and Windows-1252 bytes.
+    MessageWindow::AddDebugDialogItems(dialog, std::string(5000, 'e') + "\xe9\x80");
 
     const uint8_t* t = dialog.BuildTemplate();
     EXPECT_GE(dialog.TemplateSize(), 3u * 2048);

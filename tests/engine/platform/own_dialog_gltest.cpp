@@ -19,6 +19,7 @@
 #include "engine/platform/d3d8_backend.h"
 #include "engine/platform/dialog_window.h"
 #include "engine/platform/frame_capture.h"
+#include "engine/platform/message_window.h"
 #include "engine/platform/win_dialogs.h"
 #include "engine/platform/win_window.h"
 
@@ -118,31 +119,6 @@ class OwnDialog : public ::testing::Test {
     std::string savedQuiet;
 };
 
-// The crash dialog's layout: an "OK" button (2) below a read-only,
-// multi-line, scrolled edit (3), 250 x 140 dialog units.
-void AddCrashControls(DialogWindow& dialog, const std::string& text) {
-    DialogItem ok;
-    ok.classAtom = 0x0080;
-    ok.title = "OK";
-    ok.id = 2;
-    ok.style = 0x50000000;
-    ok.x = 1;
-    ok.y = 125;
-    ok.cx = 50;
-    ok.cy = 12;
-    dialog.AddItem(ok);
-    DialogItem edit;
-    edit.classAtom = 0x0081;
-    edit.title = text;
-    edit.id = 3;
-    edit.style = 0x10A00804;
-    edit.x = 1;
-    edit.y = 1;
-    edit.cx = 248;
-    edit.cy = 120;
-    dialog.AddItem(edit);
-}
-
 std::string LongCrashText() {
     std::string text =
         "Game::LoadMission#7: a message long enough to be wrapped at the right edge of the text "
@@ -159,15 +135,8 @@ TEST_F(OwnDialog, ButtonAndKeysReachTheListenerAndOnlyClosingEndsIt) {
     const uint32_t before = ClearAndRead(0xFF336699);
     EXPECT_EQ(before, 0x336699u);
 
-    DialogWindowInfo info;
-    info.style = 0x90C80088;
-    info.x = 10;
-    info.y = 10;
-    info.cx = 250;
-    info.cy = 140;
-    info.title = "Unhandled Exception";
-    DialogWindow dialog(info);
-    AddCrashControls(dialog, LongCrashText());
+    DialogWindow dialog(MessageWindow::DebugDialogInfo("Unhandled Exception"));
+    MessageWindow::AddDebugDialogItems(dialog, LongCrashText());
 
     // The user, in another process: press OK, Escape and Enter, scroll to
     // the end, click the game's window (the dialog is modal: nothing

@@ -31,31 +31,6 @@ INT_PTR Recorder(HWND window, UINT message, WPARAM wParam, LPARAM) {
     return TRUE;
 }
 
-DialogWindowInfo CrashInfo() {
-    DialogWindowInfo info;
-    info.style = 0x90C80088;
-    info.title = "Unhandled Exception";
-    return info;
-}
-
-// The crash dialog's two controls.
-void AddOkAndText(DialogWindow& dialog, const std::string& text) {
-    DialogItem ok;
-    ok.classAtom = 0x0080;
-    ok.title = "OK";
-    ok.id = 2;
-    ok.x = 1;
-    ok.y = 125;
-    ok.cx = 50;
-    ok.cy = 12;
-    dialog.AddItem(ok);
-    DialogItem edit;
-    edit.classAtom = 0x0081;
-    edit.title = text;
-    edit.id = 3;
-    dialog.AddItem(edit);
-}
-
 }  // namespace
 
 TEST(MessageBox, AnswersAtOnceWithTheTextOnStandardError) {
@@ -82,8 +57,8 @@ TEST(MessageBox, NoUserIsAskedWhenTheSwitchesSaySo) {
 
 TEST(DialogTemplate, ReadsBackWhatWasBuilt) {
     const std::string longText = std::string(3000, 'x') + "\r\n\x80\xe9";
-    DialogWindow dialog(CrashInfo());
-    AddOkAndText(dialog, longText);
+    DialogWindow dialog(MessageWindow::DebugDialogInfo("Unhandled Exception"));
+    MessageWindow::AddDebugDialogItems(dialog, longText);
     DialogItem withData;
     static const uint8_t data[] = {6, 0, 1, 2, 3, 4};
     withData.hasCreationData = true;
@@ -112,8 +87,8 @@ TEST(DialogTemplate, ReadsBackWhatWasBuilt) {
 }
 
 TEST(DialogBox, NonInteractiveRunInitialisesThenCloses) {
-    DialogWindow dialog(CrashInfo());
-    AddOkAndText(dialog, "text");
+    DialogWindow dialog(MessageWindow::DebugDialogInfo("Unhandled Exception"));
+    MessageWindow::AddDebugDialogItems(dialog, "text");
     g_seen.clear();
     g_endDuringInit = -1;
     testing::internal::CaptureStderr();
@@ -125,8 +100,8 @@ TEST(DialogBox, NonInteractiveRunInitialisesThenCloses) {
 }
 
 TEST(DialogBox, EndDialogGivesTheResult) {
-    DialogWindow dialog(CrashInfo());
-    AddOkAndText(dialog, "text");
+    DialogWindow dialog(MessageWindow::DebugDialogInfo("Unhandled Exception"));
+    MessageWindow::AddDebugDialogItems(dialog, "text");
     g_seen.clear();
     g_endDuringInit = 7;
     testing::internal::CaptureStderr();
@@ -159,8 +134,8 @@ TEST(CrashDialog, ShowsTheWholeMessageAndDebugData) {
 TEST(DialogWindowMap, EndedDialogsAreForgotten) {
     HWND handle = nullptr;
     {
-        DialogWindow dialog(CrashInfo());
-        AddOkAndText(dialog, "t");
+        DialogWindow dialog(MessageWindow::DebugDialogInfo("Unhandled Exception"));
+        MessageWindow::AddDebugDialogItems(dialog, "t");
         handle = reinterpret_cast<HWND>(uintptr_t(0x6160));
         DialogWindow::DialogProc(handle, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&dialog));
         testing::internal::CaptureStderr();
