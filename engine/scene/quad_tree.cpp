@@ -248,20 +248,25 @@ void QuadTree::DeleteVisibleObject(ManagedObject* object) {
     if (!instance) return;
     auto found = visiblePlaces_.find(instance);
     if (found == visiblePlaces_.end()) return;
-    if (found->second.listings > 1) {
-        DeleteEveryListing(instance);
-        throw IEX::TextException(
-            "QuadTree::DeleteVisibleObject#multiple instances of one object found in "
-            "VisibleObject");
-    }
+    auto deleteBySearch = [&] {
+        if (DeleteEveryListing(instance) > 1)
+            throw IEX::TextException(
+                "QuadTree::DeleteVisibleObject#multiple instances of one object found in "
+                "VisibleObject");
+    };
+    if (found->second.listings > 1) return deleteBySearch();
     // The listing is found where it was made, not under the instance's
     // current texture: one that fetched its texture after it was listed
     // must not stay behind in its old group.
     VisiblePlace place = found->second;
-    visiblePlaces_.erase(found);
     auto& list =
         visibleModels_[size_t(place.textureGroup)].models[size_t(place.modelGroup)].instances;
     size_t i = size_t(place.index);
+    if (i >= list.size() || list[i] != instance) {
+        // The record went wrong somewhere: the search is always right.
+        return deleteBySearch();
+    }
+    visiblePlaces_.erase(found);
     // The last element moves into the freed place.
     list[i] = list.back();
     list.pop_back();

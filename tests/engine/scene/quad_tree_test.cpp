@@ -239,6 +239,18 @@ TEST_F(QuadTreeTest, VisibleSetGroupsByTextureThenModel) {
     c.texture = nullptr;
     Tree().DeleteVisibleObject(&c);
     EXPECT_TRUE(group.models[1].instances.empty());
+    // Leaving moves the group's last instance into the freed place.
+    RenderableModel d, e, f;
+    for (RenderableModel* r : {&d, &e, &f}) {
+        r->model = &modelB, r->texture = texture;
+        Tree().AddVisibleObject(r);
+    }
+    const auto& instances = group.models[1].instances;
+    Tree().DeleteVisibleObject(&d);
+    EXPECT_EQ(instances, (std::vector<RenderableModel*>{&f, &e}));
+    Tree().DeleteVisibleObject(&f);
+    EXPECT_EQ(instances, (std::vector<RenderableModel*>{&e}));
+    Tree().DeleteVisibleObject(&e);
     Marker other;
     Tree().AddVisibleObject(&other);  // accepted, not listed
     Tree().DeleteVisibleObject(&other);
