@@ -138,11 +138,12 @@ std::optional<Samples> DecodeWavFile(std::string_view bytes) {
     if (bytes.size() > size_t(INT32_MAX)) return std::nullopt;
     SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!file) return std::nullopt;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec layout{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(file, 1, &spec, &data, &length)) return std::nullopt;
-    std::optional<Samples> result = Convert(spec.format, spec.channels, spec.freq, data, length);
+    if (!SDL_LoadWAV_RW(file, 1, &layout, &data, &length)) return std::nullopt;
+    std::optional<Samples> result =
+        Convert(layout.format, layout.channels, layout.freq, data, length);
     SDL_FreeWAV(data);
     return result;
 }
