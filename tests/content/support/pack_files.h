@@ -9,6 +9,7 @@
 
 #include "engine/platform/d3d8.h"
 #include "engine/resources/render_context.h"
+#include "support/headless_device.h"
 
 namespace ContentTest {
 
@@ -35,20 +36,6 @@ class WorkingDirectory {
 };
 
 // A windowed device of the headless backend on a window held in memory.
-class HeadlessGpu {
-  public:
-    HeadlessGpu();
-    ~HeadlessGpu();
-    HeadlessGpu(const HeadlessGpu&) = delete;
-    HeadlessGpu& operator=(const HeadlessGpu&) = delete;
-
-    const I3D::RenderContext& Context() const { return context_; }
-
-  private:
-    HWND window_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    I3D::RenderContext context_;
-};
+using HeadlessGpu = KorvexTest::HeadlessDevice;
 
 }  // namespace ContentTest
