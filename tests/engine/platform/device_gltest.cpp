@@ -15,6 +15,7 @@
 #include "engine/platform/frame_capture.h"
 #include "engine/platform/support/device_contract.h"
 #include "engine/platform/win_window.h"
+#include "support/shown_device.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ struct V142 {
 struct V212 {
     float x, y, z, nx, ny, nz, u0, v0, u1, v1;
 };
-
-LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
 
 struct Rgb {
     int r, g, b;
@@ -56,26 +53,7 @@ class GlDevice : public ::testing::Test {
     void SetUp() override {
         I3D::SelectPlatformBackend(I3D::PlatformBackend::Gl);
         I3D::ClearD3DTestFaults();
-        WNDCLASSA c;
-        c.lpfnWndProc = Procedure;
-        c.lpszClassName = "GlDeviceTest";
-        RegisterClassA(&c);
-        window = CreateWindowExA(0, "GlDeviceTest", "GlDeviceTest", WS_OVERLAPPEDWINDOW, 0, 0, kW,
-                                 kH, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr) << "no display";
-        ShowWindow(window, SW_SHOWNORMAL);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS p;
-        p.Windowed = TRUE;
-        p.hDeviceWindow = window;
-        p.BackBufferWidth = kW;
-        p.BackBufferHeight = kH;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &p, &device),
-                  D3D_OK);
+        ASSERT_TRUE(KorvexTest::OpenShownDevice("GlDeviceTest", kW, kH, shown));
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         Clear(0xFF000000);
@@ -83,10 +61,7 @@ class GlDevice : public ::testing::Test {
     void TearDown() override {
         for (auto* b : buffers) b->Release();
         for (auto* t : textures) t->Release();
-        if (device) device->Release();
-        if (d3d) d3d->Release();
-        DestroyWindow(window);
-        UnregisterClassA("GlDeviceTest", nullptr);
+        KorvexTest::CloseShownDevice("GlDeviceTest", shown);
     }
 
     void Clear(D3DCOLOR colour) {
@@ -143,9 +118,10 @@ class GlDevice : public ::testing::Test {
         if (dir) I3D::SaveBackBufferPng(device, std::string(dir) + "/" + name + ".png");
     }
 
-    HWND window = nullptr;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
+    KorvexTest::ShownDevice shown;
+    HWND& window = shown.window;
+    IDirect3D8*& d3d = shown.d3d;
+    IDirect3DDevice8*& device = shown.device;
     std::vector<IDirect3DVertexBuffer8*> buffers;
     std::vector<IDirect3DTexture8*> textures;
 };

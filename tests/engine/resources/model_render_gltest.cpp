@@ -18,16 +18,13 @@
 #include "engine/resources/support/data_folder.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
+#include "support/shown_device.h"
 
 namespace I3D {
 namespace {
 
 constexpr int kW = 320, kH = 240;
 constexpr D3DCOLOR kBackground = 0xFF203050;
-
-LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
 
 Matrix4 LookAt(const Vector3& eye, const Vector3& at, const Vector3& up) {
     Vector3 z = Normalize(at - eye), x = Normalize(Cross(up, z)), y = Cross(z, x);
@@ -91,36 +88,14 @@ class ResourcesModelRender : public ::testing::Test {
   protected:
     void SetUp() override {
         SelectPlatformBackend(PlatformBackend::Gl);
-        WNDCLASSA c;
-        c.lpfnWndProc = Procedure;
-        c.lpszClassName = "ResourcesModelRender";
-        RegisterClassA(&c);
-        window = CreateWindowExA(0, "ResourcesModelRender", "models", WS_OVERLAPPEDWINDOW, 0, 0, kW,
-                                 kH, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr) << "no display";
-        ShowWindow(window, SW_SHOWNORMAL);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS p;
-        p.Windowed = TRUE;
-        p.hDeviceWindow = window;
-        p.BackBufferWidth = kW;
-        p.BackBufferHeight = kH;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &p, &device),
-                  D3D_OK);
+        ASSERT_TRUE(KorvexTest::OpenShownDevice("ResourcesModelRender", kW, kH, shown));
         context.device = device;
         TextureOptions::Forget();
     }
     void TearDown() override {
         TextureManager::ReleaseAll();
         TextureOptions::Forget();
-        if (device) device->Release();
-        if (d3d) d3d->Release();
-        DestroyWindow(window);
-        UnregisterClassA("ResourcesModelRender", nullptr);
+        KorvexTest::CloseShownDevice("ResourcesModelRender", shown);
     }
 
     void WriteContent() {
@@ -183,9 +158,10 @@ class ResourcesModelRender : public ::testing::Test {
     }
 
     KorvexTest::DataFolder folder;
-    HWND window = nullptr;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
+    KorvexTest::ShownDevice shown;
+    HWND& window = shown.window;
+    IDirect3D8*& d3d = shown.d3d;
+    IDirect3DDevice8*& device = shown.device;
     RenderContext context;
 };
 
