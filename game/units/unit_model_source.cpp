@@ -1,12 +1,12 @@
 #include "game/units/unit_model_source.h"
 
+#include "engine/resources/model_cache.h"
 #include "engine/resources/texture_manager.h"
-#include "game/units/model_cache.h"
 
 namespace IGAME {
 
 void* UnitModelSource::GetModel(const char* path) {
-    return ModelCache::Get(context_, path);
+    return I3D::ModelCache::Get(context_, path);
 }
 
 const char* UnitModelSource::GetTextureName(void* model) {

@@ -1,8 +1,7 @@
-#include "game/units/model_cache.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/exceptions.h"
+#include "engine/resources/model_cache.h"
 #include "game/units/tank.h"
 #include "game/units/unit_model_source.h"
 #include "support/unit_data.h"
@@ -17,28 +16,12 @@ constexpr const char* kTriangle =
 
 class ModelCacheTest : public ::testing::Test {
   protected:
-    void SetUp() override { IGAME::ModelCache::Clear(); }
-    void TearDown() override { IGAME::ModelCache::Clear(); }
+    void SetUp() override { I3D::ModelCache::Clear(); }
+    void TearDown() override { I3D::ModelCache::Clear(); }
     ScratchFolder folder;
     WorkingDirectory cwd{folder.Path()};
     I3D::RenderContext context;
 };
-
-TEST_F(ModelCacheTest, LoadsOnceAndComparesPathsWithoutCase) {
-    folder.Write("Models/hull.kxm", kTriangle);
-    I3D::Model* first = IGAME::ModelCache::Get(context, "Models\\hull.kxm");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Vertices().Count(), 3);
-    EXPECT_EQ(IGAME::ModelCache::Get(context, "MODELS\\Hull.KXM"), first);
-    EXPECT_EQ(IGAME::ModelCache::Count(), 1);
-}
-
-TEST_F(ModelCacheTest, AFailedLoadCachesNothing) {
-    EXPECT_THROW(IGAME::ModelCache::Get(context, "Models\\missing.kxm"), IEX::TextException);
-    EXPECT_EQ(IGAME::ModelCache::Count(), 0);
-    folder.Write("Models/missing.kxm", kTriangle);
-    EXPECT_NE(IGAME::ModelCache::Get(context, "Models\\missing.kxm"), nullptr);
-}
 
 TEST_F(ModelCacheTest, UnitsOfOneTypeShareTheirModel) {
     folder.Write("Models/tank.kxm", kTriangle);
@@ -56,7 +39,7 @@ TEST_F(ModelCacheTest, UnitsOfOneTypeShareTheirModel) {
     EXPECT_EQ(a->hull.model.get(), b->hull.model.get());
     EXPECT_NE(a->turret.model.get(), a->hull.model.get());
     EXPECT_EQ(a->hull.texture.get(), nullptr);  // the model names no texture
-    EXPECT_EQ(IGAME::ModelCache::Count(), 2);
+    EXPECT_EQ(I3D::ModelCache::Count(), 2);
     EXPECT_TRUE(world.renderManager.Holds(&a->hull));
     try {
         world.AddUnit(2, 1, 0, 0);

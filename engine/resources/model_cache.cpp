@@ -1,4 +1,4 @@
-#include "game/units/model_cache.h"
+#include "engine/resources/model_cache.h"
 
 #include <memory>
 #include <string>
@@ -7,22 +7,22 @@
 
 #include "engine/core/text_format.h"
 
-namespace IGAME {
+namespace I3D {
 
 namespace {
 
-std::vector<std::pair<std::string, std::unique_ptr<I3D::Model>>>& Entries() {
-    static std::vector<std::pair<std::string, std::unique_ptr<I3D::Model>>> entries;
+std::vector<std::pair<std::string, std::unique_ptr<Model>>>& Entries() {
+    static std::vector<std::pair<std::string, std::unique_ptr<Model>>> entries;
     return entries;
 }
 
 }  // namespace
 
-I3D::Model* ModelCache::Get(const I3D::RenderContext& context, const char* path) {
+Model* ModelCache::Get(const RenderContext& context, const char* path) {
     const char* name = path ? path : "";
     for (auto& [cached, model] : Entries())
-        if (I3D::EqualsNoCase(cached.c_str(), name)) return model.get();
-    auto model = std::make_unique<I3D::Model>();
+        if (EqualsNoCase(cached.c_str(), name)) return model.get();
+    auto model = std::make_unique<Model>();
     model->Create(context, name);
     Entries().emplace_back(name, std::move(model));
     return Entries().back().second.get();
@@ -36,4 +36,4 @@ void ModelCache::Clear() {
     Entries().clear();
 }
 
-}  // namespace IGAME
+}  // namespace I3D
