@@ -112,13 +112,13 @@ void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, floa
         for (int64_t i = 0; i < columns; ++i) {
             float u = float(i) * su;
             if (!(u <= ew - 1)) break;
-            float column = std::floor(u + ou);
+            float column = std::trunc(u + ou);
             if (column >= float(src.width)) break;  // every later column lies outside too
             if (column < 0) continue;
             for (int64_t j = 0; j < rows; ++j) {
                 float v = float(j) * sv;
                 if (!(v <= eh - 1)) break;
-                float row = std::floor(v + ov);
+                float row = std::trunc(v + ov);
                 if (row >= float(src.height)) break;
                 if (row < 0) continue;
                 float x = std::fmin(std::fmax(cx + u, -half), half);

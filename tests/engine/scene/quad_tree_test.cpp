@@ -474,6 +474,17 @@ TEST_F(QuadTreeStampTest, AlphaDecidesHowMuchOfTheStampShows) {
     solid->Release();
 }
 
+TEST_F(QuadTreeStampTest, HalfTexelOffsetStillReadsTheFirstColumnAndRow) {
+    // An odd extent centres with an offset of -0.5: the first step reads
+    // source texel trunc(-0.5) = 0, so the stamp's first column and row show.
+    IDirect3DTexture8* solid = MakeSource(Context().device, 5, 5, 0xFFFF00FFu);
+    IDirect3DTexture8* patch = Tree().PatchTextureAt(10, 0, 10);
+    Tree().AddTexture(10, 10, -0.5f, -0.5f, 5, 5, solid, false);
+    EXPECT_EQ(TexelAt(patch, Tree().TexelX(10), Tree().TexelZ(10)), 0xFFFF00FFu);
+    EXPECT_EQ(TexelAt(patch, Tree().TexelX(13), Tree().TexelZ(13)), 0xFFFF00FFu);
+    solid->Release();
+}
+
 TEST_F(QuadTreeStampTest, StampsAreClippedToSourceAndPatches) {
     // A source smaller than the extent, with a negative offset, at the
     // map's corner: only texels inside both textures are touched.
@@ -490,8 +501,15 @@ TEST_F(QuadTreeStampTest, StampsAreClippedToSourceAndPatches) {
               0xFF0000FFu);
     EXPECT_EQ(TexelAt(Tree().PatchTextureAt(258, 0, 101), Tree().TexelX(258), Tree().TexelZ(101)),
               0xFF0000FFu);
-    // Outside the terrain: nothing to stamp.
+    // Beyond the terrain every position clamps to the far corner, so only
+    // that corner's texel takes the stamp.
+    IDirect3DTexture8* farCorner = Tree().PatchTextureAt(1024, 0, 1024);
+    ASSERT_EQ(Tree().TexelX(1024), 255);
+    ASSERT_EQ(Tree().TexelZ(1024), 0);
+    uint32_t neighbour = TexelAt(farCorner, 254, 0);
     Tree().AddTexture(5000, 5000, 0, 0, 8, 8, big, false);
+    EXPECT_EQ(TexelAt(farCorner, 255, 0), 0xFF0000FFu);
+    EXPECT_EQ(TexelAt(farCorner, 254, 0), neighbour);
     // A source that cannot be locked.
     D3DLOCKED_RECT held;
     ASSERT_EQ(big->LockRect(0, &held, nullptr, 0), D3D_OK);
