@@ -15,9 +15,7 @@ TEST(WaterPlaneTest, WaveHeights) {
     EXPECT_FLOAT_EQ(WaterPlane::WaveHeight(0, 0, -19, 0), -18.0f);
     EXPECT_NEAR(WaterPlane::WaveHeight(100, 156, -19, 0), -20.0f, 1e-5f);
     for (float now : {0.0f, 1.3f, 7.0f}) {
-        // Neighbouring planes share their corners' heights; the wave repeats every 512.
-        EXPECT_FLOAT_EQ(WaterPlane::WaveHeight(256, -256, -19, now),
-                        WaterPlane::WaveHeight(256, -256, -19, now));
+        // The wave repeats every 512.
         EXPECT_NEAR(WaterPlane::WaveHeight(30, 40, -19, now),
                     WaterPlane::WaveHeight(30 + 512, 40, -19, now), 1e-4f);
     }
@@ -65,6 +63,43 @@ TEST(WaterPlaneTest, QuadMapsTheWholeBitmapOnce) {
     device.Device()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
     EXPECT_EQ(lighting, DWORD(TRUE));
     EXPECT_EQ(blending, DWORD(FALSE));
+}
+
+TEST(WaterPlaneTest, NeighbouringPlanesMeetAtTheirSharedCorners) {
+    SceneDataFolder folder;
+    SceneDevice device;
+    static float now = 0;
+    SetSceneClockReader([](const RenderContext&) { return now; });
+    RenderContext context = device.Context();
+    context.clock = reinterpret_cast<GameTimer*>(&now);  // only its presence is read here
+    WaterPlane left, right, below;
+    left.Build(&context, Bounds{0, 256, -5, 5, 0, 256}, -19);
+    right.Build(&context, Bounds{256, 512, -5, 5, 0, 256}, -19);
+    below.Build(&context, Bounds{0, 256, -5, 5, -256, 0}, -19);
+    for (float t : {0.0f, 0.7f, 3.25f}) {
+        now = t;
+        left.Render(&context);
+        right.Render(&context);
+        below.Render(&context);
+        // Every corner one plane has in common with another lies at the same
+        // point, so the quads meet without a seam; some corners must differ
+        // in height, or the test would pass for a flat sea.
+        int shared = 0;
+        bool waving = false;
+        for (const WaterPlane* other : {&right, &below})
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    const ColouredVertex& a = left.Corner(i);
+                    const ColouredVertex& b = other->Corner(j);
+                    waving |= a.y != left.Corner(0).y;
+                    if (a.x != b.x || a.z != b.z) continue;
+                    ++shared;
+                    EXPECT_EQ(a.y, b.y) << "t " << t << " at " << a.x << ", " << a.z;
+                }
+        EXPECT_EQ(shared, 4);
+        EXPECT_TRUE(waving);
+    }
+    SetSceneClockReader(nullptr);
 }
 
 TEST(WaterPlaneTest, WavesFollowTheGameClock) {
