@@ -169,6 +169,7 @@ void TankLibrary::Read(const IniLoader& ini) {
 
 void TankLibrary::ReadGroups(const IniLoader& ini, TankLoadTrace& trace) {
     TankType scratch;
+    TraceConstruction(constructionTraceFile, scratch);
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
         scratch.ResetDefaults();
         TraceConstruction(constructionTraceFile, scratch);

@@ -150,6 +150,11 @@ TEST_F(TankLibraryTest, WritesBothTracesLineForLine) {
               "tank\nfalse\nID false\nsetting true\nIsSpecialBuilding true\nFoo true\n"
               "tank\nfalse\nid false\nSize false\n");
     EXPECT_EQ(folder_.Read("tlib_constr.txt"), "\nconstr false\n");
+    // The scratch record is made even when the file holds no group.
+    std::remove("tlib_constr.txt");
+    LoadText("; no units yet\n");
+    EXPECT_EQ(folder_.Read("tlib.txt"), "");
+    EXPECT_EQ(folder_.Read("tlib_constr.txt"), "\nconstr false\n");
 }
 
 TEST_F(TankLibraryTest, MissingFileRaisesTheReadersText) {
