@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/exceptions.h"
 #include "engine/core/ini_loader.h"
 #include "engine/platform/headless_device.h"
 #include "engine/scene/renderable_model.h"
@@ -93,6 +94,28 @@ TEST(RenderableModelTest, ModelWithoutTextureNameDrawsWithNoTexture) {
     other->Release();
     EXPECT_EQ(instance.GetOwner(), nullptr);
     EXPECT_EQ(instance.GetKind(), RenderableModel::Kind());
+}
+
+TEST(RenderableModelTest, TextureNamesLeavingTheFolderFailAsMissingFiles) {
+    SceneDataFolder folder;
+    SceneDevice device;
+    for (const char* name :
+         {"../../etc/passwd.bmp", "..\\Sounds\\x.bmp", "/etc/x.bmp", "C:\\x.bmp"}) {
+        Model model;
+        model.ReadKxm(IniLoader::FromText(""));
+        model.textureName = name;
+        RenderableModel instance;
+        instance.model = &model;
+        try {
+            instance.Render(&device.Context());
+            ADD_FAILURE() << name << " was drawn";
+        } catch (const IEX::TextException& e) {
+            EXPECT_EQ(
+                std::string(e.Text()),
+                std::string("TextureManager::Load: Couldn't open texture file: Textures\\") + name);
+        }
+        EXPECT_EQ(instance.texture, nullptr);
+    }
 }
 
 }  // namespace
