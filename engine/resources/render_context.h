@@ -9,7 +9,7 @@
 
 namespace I3D {
 
-struct GameTimer;
+struct GameTimer;  // engine/resources/game_timer.h
 
 struct RenderContext {
     IDirect3DDevice8* device = nullptr;

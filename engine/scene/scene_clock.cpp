@@ -1,23 +1,12 @@
 #include "engine/scene/scene_clock.h"
 
+#include "engine/resources/game_timer.h"
+
 namespace I3D {
 
-namespace {
-
-SceneClockReader& Reader() {
-    static SceneClockReader reader = nullptr;
-    return reader;
-}
-
-}  // namespace
-
-void SetSceneClockReader(SceneClockReader reader) {
-    Reader() = reader;
-}
-
 float SceneTimeNow(const RenderContext* context) {
-    if (!context || !context->clock || !Reader()) return 0.0f;
-    return Reader()(*context);
+    if (!context || !context->clock) return 0.0f;
+    return context->clock->now;
 }
 
 }  // namespace I3D

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/headless_device.h"
+#include "engine/resources/game_timer.h"
 #include "engine/scene/scene_clock.h"
 #include "engine/scene/support/scene_device.h"
 
@@ -107,14 +108,13 @@ TEST(WaterPlaneTest, WavesFollowTheGameClock) {
     SceneDevice device;
     WaterPlane water;
     water.Build(&device.Context(), Bounds{0, 256, -5, 5, 0, 256}, -19);
-    static float now = 0;
-    SetSceneClockReader([](const RenderContext&) { return now; });
+    GameTimer clock;
+    clock.now = 1.5f;
     RenderContext context = device.Context();
-    context.clock = reinterpret_cast<GameTimer*>(&now);  // only its presence is read here
-    now = 1.5f;
+    context.clock = &clock;
     water.Render(&context);
     EXPECT_FLOAT_EQ(water.Corner(1).y, WaterPlane::WaveHeight(0, 0, -19, 1.5f));
-    SetSceneClockReader(nullptr);
+    context.clock = nullptr;  // without a clock the time stands at 0
     water.Render(&context);
     EXPECT_FLOAT_EQ(water.Corner(1).y, -18.0f);
 }
