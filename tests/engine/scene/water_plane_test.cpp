@@ -69,16 +69,15 @@ TEST(WaterPlaneTest, QuadMapsTheWholeBitmapOnce) {
 TEST(WaterPlaneTest, NeighbouringPlanesMeetAtTheirSharedCorners) {
     SceneDataFolder folder;
     SceneDevice device;
-    static float now = 0;
-    SetSceneClockReader([](const RenderContext&) { return now; });
+    GameTimer clock;
     RenderContext context = device.Context();
-    context.clock = reinterpret_cast<GameTimer*>(&now);  // only its presence is read here
+    context.clock = &clock;
     WaterPlane left, right, below;
     left.Build(&context, Bounds{0, 256, -5, 5, 0, 256}, -19);
     right.Build(&context, Bounds{256, 512, -5, 5, 0, 256}, -19);
     below.Build(&context, Bounds{0, 256, -5, 5, -256, 0}, -19);
     for (float t : {0.0f, 0.7f, 3.25f}) {
-        now = t;
+        clock.now = t;
         left.Render(&context);
         right.Render(&context);
         below.Render(&context);
@@ -100,7 +99,6 @@ TEST(WaterPlaneTest, NeighbouringPlanesMeetAtTheirSharedCorners) {
         EXPECT_EQ(shared, 4);
         EXPECT_TRUE(waving);
     }
-    SetSceneClockReader(nullptr);
 }
 
 TEST(WaterPlaneTest, WavesFollowTheGameClock) {
