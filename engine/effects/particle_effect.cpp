@@ -44,7 +44,9 @@ void ParticleEffect::Create(const ParticleEffectCreateInfo& info) {
     direction_ = type.rotationDirRandom ? ((Random() & 1) ? -1.0f : 1.0f) : 1.0f;
     angle_ = type.rotationStartRandom ? float(Random() % 1000) * 0.001f * 6.2831855f : 0.0f;
     lifetime_ = type.lifeTime;
-    age_ = 0;
+    // Below 0 while a delay runs, so that a delayed effect drawn before its
+    // first update stays hidden; 0 without a delay.
+    age_ = info.delay > 0 ? AgeAt(info.startTime) : 0.0f;
     frameOffset_ = type.randomizeOffset ? Random() % type.FrameCount() : 0;
 
     if (info_.spaceManager) info_.spaceManager->Add(this);

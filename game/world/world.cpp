@@ -84,6 +84,7 @@ void World::CreateSteps(const WorldDesc& desc, int& step) {
     step = 7;
     projectileLibrary_.Load();
     step = 8;
+    effectRenderer_.Create(desc_.renderContext, &effectLibrary_, this);
 
     Send("World: creating airfields and plains");
     step = 9;
@@ -178,6 +179,8 @@ void World::Init3D(bool full) {
             step = 4;
             GroundStamps::Process().Restamp(*scene_, desc_.airfields, desc_.decals);
             Send("World: init 3d: pfx renderer");
+            step = 7;
+            effectRenderer_.ReloadTextures(desc_.renderContext);
             Send("World: init 3d: minimap");
             step = 6;
             if (desc_.renderContext) minimap_.Init3D(*desc_.renderContext);

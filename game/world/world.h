@@ -158,6 +158,8 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     const DeletionList<Projectile>& DeadProjectiles() const { return deadProjectiles_; }
     const DeletionList<I3D::ParticleEffect>& FinishedEffects() const { return finishedEffects_; }
     const I3D::ParticleFXRenderer& EffectRenderer() const { return effectRenderer_; }
+    // Drawn by the world's render once per frame.
+    I3D::ParticleFXRenderer& EffectRenderer() { return effectRenderer_; }
     const I3D::ParticleEffectLibrary& EffectLibrary() const { return effectLibrary_; }
     const TankLibrary& Units() const { return tankLibrary_; }
     const ProjectileLibrary& ProjectileTypes() const { return projectileLibrary_; }
