@@ -8,8 +8,11 @@
 // and withdrawn models also leave and enter a full visible set.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "game/units/frame_context.h"
 #include "game/world/ground_stamps.h"
 #include "game/world/quad_tree_scene.h"
+#include "game/world/support/seeded_battle.h"
 #include "game/world/world.h"
 
 namespace {
@@ -143,7 +147,7 @@ class Battlefield {
     // scene: 0 none, 1 the quad tree, 2 the quad tree with everything in view.
     Battlefield(int units, int scene, Layout layout) {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("korvex_world_bench_" + std::to_string(units));
+                  ("korvex_world_bench_" + std::to_string(getpid()) + "_" + std::to_string(units));
         std::filesystem::create_directories(folder_ / "Libs");
         std::ofstream(folder_ / "Libs/Tanks.ini") << kTanks;
         std::ofstream(folder_ / "Libs/Projectiles.ini") << kProjectiles;
@@ -155,28 +159,17 @@ class Battlefield {
         world = std::make_unique<IGAME::World>(headless_ ? headless_->scene.get() : nullptr);
         IGAME::WorldDesc desc;
         if (headless_) desc.renderContext = &headless_->context;
-        IGAME::MissionTerrainDsc land;
-        land.id = 0;
-        land.pos1X = -1100, land.pos1Z = -1100, land.pos2X = 1100, land.pos2Z = -1100;
-        land.pos3X = 1100, land.pos3Z = 1100;
-        desc.terrainDescs.Append(land);
-        land.pos2X = 1100, land.pos2Z = 1100, land.pos3X = -1100, land.pos3Z = 1100;
-        desc.terrainDescs.Append(land);
+        korvex_test::AddOpenLand(desc);
         desc.seed = 1;
         world->Create(desc);
 
-        int side = int(std::ceil(std::sqrt(double(units))));
-        int squadsPerSide = int(std::ceil(std::sqrt(std::ceil(units / 6.0))));
         for (int i = 0; i < units; ++i) {
-            int row = i / side, column = i % side;
-            float x = (float(column) - side * 0.5f) * 20, z = (float(row) - side * 0.5f) * 20;
-            if (layout == kSquads) {
-                int squad = i / 6, member = i % 6;
-                row = member / 3;
-                x = (float(squad % squadsPerSide) - squadsPerSide * 0.5f) * 68 +
-                    float(member % 3) * 12;
-                z = (float(squad / squadsPerSide) - squadsPerSide * 0.5f) * 68 + float(row) * 12;
-            }
+            korvex_test::BattleSpot spot =
+                korvex_test::BattleSpotOf(i, units,
+                                          layout == kSquads ? korvex_test::BattleLayout::kSquads
+                                                            : korvex_test::BattleLayout::kFront);
+            int row = spot.row;
+            float x = spot.x, z = spot.z;
             IGAME::SpawnRequest r;
             r.kind = IGAME::SpawnUnit;
             r.type = layout == kSquads ? 2 : 1;
@@ -258,5 +251,37 @@ BENCHMARK(BM_WorldPhysicsStep)
     ->ArgsProduct({{100, 1000, 5000}, {0, 1, 2}, {0, 1}})
     ->ArgNames({"units", "scene", "layout"})
     ->Unit(benchmark::kMillisecond);
+
+// The whole seeded battle of the pinned battle test at full size: 1,000
+// units for 600 steps. The label is its checksum and whether it is still the
+// pinned one, which an optimisation must leave as it was.
+void BM_SeededBattle(benchmark::State& state) {
+    const auto layout = korvex_test::BattleLayout(state.range(0));
+    const uint64_t pinned[] = {0xf9b74c07743dfcd5ull, 0x7dc92653c4baebbaull};
+    uint64_t checksum = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        korvex_test::SeededBattle battle(int(state.range(1)), layout);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        battle.Run(int(state.range(2)));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        checksum = battle.Checksum();
+        state.ResumeTiming();
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx %s", static_cast<unsigned long long>(checksum),
+                  checksum == pinned[state.range(0) & 1] ? "pinned" : "CHANGED");
+    state.SetLabel(text);
+    state.counters["step_ms"] = seconds * 1e3 / double(state.range(2)) / double(state.iterations());
+}
+// layout: 0 one front, 1 squads.
+BENCHMARK(BM_SeededBattle)
+    ->ArgsProduct({{0, 1}, {1000}, {600}})
+    ->ArgNames({"layout", "units", "steps"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
