@@ -17,7 +17,7 @@ constexpr const char* kClass = "HeadlessTestWindow";
 
 }  // namespace
 
-HeadlessDevice::HeadlessDevice() {
+HeadlessDevice::HeadlessDevice(UINT width, UINT height) {
     I3D::UseHeadlessPlatform();
     WNDCLASSA c;
     c.lpfnWndProc = Procedure;
@@ -28,6 +28,8 @@ HeadlessDevice::HeadlessDevice() {
     d3d_ = I3D::CreateHeadlessDirect3D();
     D3DPRESENT_PARAMETERS params;
     params.Windowed = TRUE;
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
     params.hDeviceWindow = window_;
     if (d3d_) {
         d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,

@@ -9,7 +9,8 @@ namespace KorvexTest {
 
 class HeadlessDevice {
   public:
-    HeadlessDevice();
+    // A back buffer of width x height; 0 takes the window's client size.
+    explicit HeadlessDevice(UINT width = 0, UINT height = 0);
     ~HeadlessDevice();
     HeadlessDevice(const HeadlessDevice&) = delete;
     HeadlessDevice& operator=(const HeadlessDevice&) = delete;
