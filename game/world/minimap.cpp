@@ -54,6 +54,7 @@ void Minimap::Create(const I3D::TerrainInterface* terrain, const I3D::RenderCont
     terrain_ = terrain;
     objects_.SetCount(0);
     ReleaseTextures();
+    BuildQuad();
     if (context && context->device && terrain) Init3D(*context);
 }
 
@@ -74,6 +75,8 @@ void CopyLevel0(IDirect3DDevice8* device, IDirect3DTexture8* from, IDirect3DText
 void Minimap::Init3D(const I3D::RenderContext& context) {
     ReleaseTextures();
     if (!terrain_ || !context.device) return;
+    quad_.UploadVertices(context.device);
+    quad_.UploadIndices(context.device);
     float half = terrain_->GetSize() * 0.5f;
     base_ = terrain_->GetTexture(context, half, half, -half, -half);
     if (!base_) return;
@@ -99,21 +102,28 @@ void Minimap::Init3D(const I3D::RenderContext& context) {
 void Minimap::Update(float now) {
     if (!TakeRefresh(now) || !display_ || !base_ || !device_) return;
     CopyLevel0(device_, base_, display_);
+    MarkDisplay(display_, now);
+}
+
+void Minimap::MarkDisplay(IDirect3DTexture8* display, float now) const {
     D3DSURFACE_DESC desc;
-    if (FAILED(display_->GetLevelDesc(0, &desc)))
+    if (FAILED(display->GetLevelDesc(0, &desc)))
         throw IEX::TextException(
             "Minimap::ProcessTexture: Can't get description of Texture level 0");
     D3DLOCKED_RECT locked;
-    if (FAILED(display_->LockRect(0, &locked, nullptr, 0)))
+    if (FAILED(display->LockRect(0, &locked, nullptr, 0)))
         throw IEX::TextException("Minimap::ProcessTexture can't lock texture");
-    // Unlocked on every way out, so that an error leaves the texture usable.
-    struct Unlock {
-        IDirect3DTexture8* texture;
-        ~Unlock() { texture->UnlockRect(0); }
-    } unlock{display_};
-    ProcessTexture({static_cast<uint8_t*>(locked.pBits), locked.Pitch, int32_t(desc.Width),
-                    int32_t(desc.Height)},
-                   now);
+    try {
+        ProcessTexture({static_cast<uint8_t*>(locked.pBits), locked.Pitch, int32_t(desc.Width),
+                        int32_t(desc.Height)},
+                       now);
+    } catch (...) {
+        // The marking's own error is the one to report.
+        display->UnlockRect(0);
+        throw;
+    }
+    if (FAILED(display->UnlockRect(0)))
+        throw IEX::TextException("Minimap::ProcessTexture can't unlock texture");
 }
 
 void Minimap::SetView(float yaw, float groundX, float groundZ) {

@@ -3,7 +3,8 @@
 // blue, every unit as a small square in its side's colour, highlighted units
 // with a pulsing circle and the camera as an arrow. This is the model side:
 // the object list, the refresh timing and the texel work on a locked
-// picture; putting it on the screen is the view's.
+// picture; Render puts it on the screen in the upper right corner, turned
+// with the camera.
 //
 // Map coordinates are mirrored in x: texel column 0 is the map's +x edge,
 // row 0 its -z edge.
@@ -12,6 +13,8 @@
 
 #include "engine/core/growable_array.h"
 #include "engine/core/matrix.h"
+#include "engine/resources/model_vertex.h"
+#include "engine/scene/mesh_buffer.h"
 #include "game/units/minimap_object.h"
 
 class IDirect3DDevice8;
@@ -58,15 +61,26 @@ class Minimap {
     Minimap(const Minimap&) = delete;
     Minimap& operator=(const Minimap&) = delete;
 
-    // Forgets the objects of any earlier world; builds the pictures when a
-    // context with a device is given.
+    // Forgets the objects of any earlier world and makes the quad; builds
+    // the pictures when a context with a device is given.
     void Create(const I3D::TerrainInterface* terrain, const I3D::RenderContext* context = nullptr);
-    // The base picture from the terrain's colour map (water tinted) and the
-    // displayed copy; raises the texture errors of the minimap.
+    // The quad's buffers, the base picture from the terrain's colour map
+    // (water tinted) and the displayed copy; raises the texture errors of
+    // the minimap.
     void Init3D(const I3D::RenderContext& context);
     // At most every refresh interval: the displayed picture becomes the base
     // again with the units and the camera drawn on it.
     void Update(float now);
+    // Update, then the displayed picture on the quad in the upper right
+    // corner, turned by the view's yaw. Lighting, view and projection are
+    // set back; the world transform and texture stage 0 are left as drawn.
+    void Render(const I3D::RenderContext& context, float now);
+    // Locks level 0 of display, marks units and camera on it and unlocks it
+    // again, also when marking fails; raises the texture errors of the
+    // minimap's refresh.
+    void MarkDisplay(IDirect3DTexture8* display, float now) const;
+    // The quad's placement on the screen for a yaw.
+    static I3D::Matrix4 ScreenMatrix(float yaw);
     IDirect3DTexture8* Display() const { return display_; }
     IDirect3DTexture8* Base() const { return base_; }
 
@@ -102,14 +116,18 @@ class Minimap {
     I3D::Vector2 TexelOf(float x, float z, int32_t width, int32_t height) const;
     float MapSize() const;
     float ViewYaw() const { return viewYaw_; }
+    I3D::Vector2 ViewPoint() const { return {viewX_, viewZ_}; }
+    const I3D::MeshBuffer<I3D::ModelVertex>& Quad() const { return quad_; }
 
   private:
     void ReleaseTextures();
     void MarkObject(const TexelView& view, MinimapObject& object, float now, int& step) const;
     void DrawArrow(const TexelView& view) const;
+    void BuildQuad();
 
     IDirect3DTexture8* display_ = nullptr;
     IDirect3DTexture8* base_ = nullptr;
+    I3D::MeshBuffer<I3D::ModelVertex> quad_{4};
     IDirect3DDevice8* device_ = nullptr;
     const I3D::TerrainInterface* terrain_ = nullptr;
     I3D::GrowableArray<MinimapObject*> objects_;

@@ -28,6 +28,13 @@ void* QuadTreeScene::GetTexture(const char* path) {
     return I3D::TextureManager::GetTexture(context_, path, nullptr, 0);
 }
 
+bool QuadTreeScene::GroundUnder(float x, float y, I3D::Vector2& ground) {
+    if (!tree_.Root()) return false;
+    I3D::QuadTree::GroundPoint p = tree_.ScreenToGround(x, y);
+    ground = {p.x, p.z};
+    return true;
+}
+
 void QuadTreeScene::Build(I3D::TerrainInterface& terrain) {
     I3D::QuadTreeDesc desc;
     desc.patchLevel = 3;

@@ -34,6 +34,9 @@ class QuadTreeScene : public WorldScene {
     void DarkenGround(float x, float z, int amount, int radius) override;
     void* GetTreeModel(const char* path) override;
     void* GetTreeTexture(const char* path, const char* alphaPath) override;
+    void Render(const I3D::RenderContext& context) override { tree_.Render(&context); }
+    void ViewChanged() override { tree_.Invalidate(); }
+    bool GroundUnder(float x, float y, I3D::Vector2& ground) override;
 
     I3D::QuadTree& Tree() { return tree_; }
 

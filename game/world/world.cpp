@@ -56,6 +56,7 @@ void World::CreateSteps(const WorldDesc& desc, int& step) {
     created_ = true;
     desc_ = desc;
     camera_.Reset();
+    dragMode_ = DragNone;
     SetupLights(desc_.renderContext ? desc_.renderContext->device : nullptr);
 
     Send("World: collecting garbage");
@@ -185,9 +186,11 @@ void World::Init3D(bool full) {
             step = 6;
             if (desc_.renderContext) minimap_.Init3D(*desc_.renderContext);
             Send("World: init 3d: terrain line renderer");
+            terrainLineRenderer_.Init3D(desc_.renderContext, true);
         }
         step = 5;
         Send("World: init 3d: mouse");
+        InitDragResources();
     });
 }
 

@@ -18,8 +18,11 @@
 #include "engine/effects/particle_fx_renderer.h"
 #include "engine/effects/world_pfx_interface.h"
 #include "engine/platform/events.h"
+#include "engine/resources/model_vertex.h"
+#include "engine/scene/mesh_buffer.h"
 #include "engine/scene/section_profile.h"
 #include "engine/scene/terrain.h"
+#include "engine/scene/terrain_line.h"
 #include "game/units/frame_context.h"
 #include "game/units/projectile.h"
 #include "game/units/projectile_library.h"
@@ -47,6 +50,19 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     // A shot cannot hurt a friend this close to its shooter.
     static constexpr float kFriendlyFireDistance = 32.0f;
     enum ViewFlags : uint32_t { ViewCameraMoved = 1 };
+    // What lies under the mouse cursor on the map.
+    enum CursorClass : int32_t {
+        CursorNone = -1,  // no ground under the point: the cursor stays as it is
+        CursorMove = 0,
+        CursorImpassable = 1,
+        CursorSelect = 2,
+        CursorAttack = 3,
+    };
+    enum DragMode : int32_t { DragNone = 0, DragSelection = 7 };
+    // The side the player commands.
+    static constexpr int32_t kPlayerSide = 2;
+    static constexpr float kPickRadius = 10.0f;
+    static constexpr const char* kDragTextureName = "Textures\\Drag.bmp";
 
     // The units' services of the world: creation, the lookup grid,
     // deletion requests.
@@ -140,6 +156,46 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     void Select(Tank* unit);
     void Deselect(Tank* unit);
 
+    // The player's mouse on the map. Screen points are normalised device
+    // coordinates of the last drawn view (-1 .. 1, y up).
+    // The unit under the point, nearest on screen; none when nothing lies
+    // within twice its size of the point.
+    Tank* Pick(const I3D::Vector2& point);
+    // A CursorClass for the point.
+    int32_t ClassifyPoint(const I3D::Vector2& point);
+    // On the minimap: the camera goes there. Otherwise selects an own unit,
+    // orders the selection to attack another unit, or moves it as a group
+    // to the ground under the point.
+    void Click(const I3D::Vector2& point);
+    // Begins a selection rectangle, or a camera drag when on the minimap.
+    void MouseDown(const I3D::Vector2& point);
+    void Drag(const I3D::Vector2& start, const I3D::Vector2& current);
+    // Ends the drag; a selection rectangle selects what it holds.
+    void MouseUp(const I3D::Vector2& start, const I3D::Vector2& end);
+    // Every unit shown inside rect; of several, only the own units that can
+    // move stay selected.
+    void SelectRect(const ScreenRect& rect);
+    void ClearSelection();
+    // The ground point (x, z) under a screen point; false when there is none.
+    bool GroundUnder(const I3D::Vector2& point, I3D::Vector2& ground);
+
+    // One frame of the mission view: the scene, terrain lines, effects,
+    // the minimap, selection markers, profiler read-outs and the drag
+    // rectangle. Raises a text exception, any other failure as "Unknown
+    // exception in World::Render#<step>". The render states it changes are
+    // set back, except the world transform and the textures it leaves.
+    void Render(I3D::RenderContext& context);
+    // The camera's view with this frame's shake (used up), published in
+    // context (device transform, view, view-projection) and in the frame
+    // record units read.
+    void UpdateView(I3D::RenderContext& context);
+
+    int32_t GetDragMode() const { return dragMode_; }
+    bool IsDraggingMinimap() const { return dragging_; }
+    const I3D::Vector2& DragStart() const { return dragStart_; }
+    const I3D::Vector2& DragCurrent() const { return dragCurrent_; }
+    IDirect3DTexture8* DragTexture() const { return dragTexture_; }
+
     SpawnInterface& Spawn() { return spawn_; }
     I3D::WorldPFXInterface& EffectInterface() { return worldPfx_; }
     bool IsCreated() const { return created_; }
@@ -177,6 +233,11 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     void BuildTerrain();
     void SmoothAirfieldsAndPlains();
     void ConstrainCamera();
+    void CameraToMinimapPoint(const I3D::Vector2& point);
+    void MoveSelectionTo(const I3D::Vector2& ground);
+    void RenderSteps(I3D::RenderContext& context, int& step);
+    void RenderDragRectangle(const I3D::RenderContext& context);
+    void InitDragResources();
 
     void UnitPhysics();
     void ProjectilePhysics();
@@ -211,11 +272,18 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     TankLibrary tankLibrary_;
     ProjectileLibrary projectileLibrary_;
     uint32_t viewFlags_ = 0;
+    I3D::TerrainLineRenderer terrainLineRenderer_;
     Minimap minimap_;
     bool dragging_ = false;
     I3D::SectionProfile renderProfile_;
     I3D::SectionProfile physicsProfile_;
     bool physicsProfileNamed_ = false;
+    // The unit square the drag rectangle is drawn with.
+    I3D::MeshBuffer<I3D::ModelVertex> dragQuad_;
+    IDirect3DTexture8* dragTexture_ = nullptr;
+    I3D::Vector2 dragStart_;
+    I3D::Vector2 dragCurrent_;
+    int32_t dragMode_ = DragNone;
     // The clock and matrices units and projectiles read, kept current.
     FrameContext frame_;
     CISpawn spawn_{*this};

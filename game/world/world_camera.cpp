@@ -60,9 +60,11 @@ void WorldCamera::AddShake(const Vector3& at, const Vector3& force) {
 }
 
 Matrix4 WorldCamera::ViewMatrix() const {
-    return Matrix4::Translation(-position_) * Matrix4::RotationY(-angles_.y) *
-           Matrix4::RotationX(-angles_.x) * Matrix4::RotationZ(-angles_.z) *
-           Matrix4::Translation(shake_);
+    // The shake moves the world before the camera's own transform, so an
+    // explosion's force pushes the picture along the world's axes.
+    return Matrix4::Translation(shake_) * Matrix4::Translation(-position_) *
+           Matrix4::RotationY(-angles_.y) * Matrix4::RotationX(-angles_.x) *
+           Matrix4::RotationZ(-angles_.z);
 }
 
 Matrix4 WorldCamera::ConsumeViewMatrix() {

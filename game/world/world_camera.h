@@ -41,8 +41,8 @@ class WorldCamera {
     void AddShake(const I3D::Vector3& at, const I3D::Vector3& force);
     const I3D::Vector3& Shake() const { return shake_; }
 
-    // The view transform of the camera with the shake offset applied after
-    // it; without consume the offset stays for the next call.
+    // The view transform of the camera with the shake offset applied to the
+    // world before it; without consume the offset stays for the next call.
     I3D::Matrix4 ViewMatrix() const;
     I3D::Matrix4 ConsumeViewMatrix();
 

@@ -12,7 +12,9 @@ class IDirect3DTexture8;
 
 namespace I3D {
 class TerrainInterface;
-}
+struct RenderContext;
+struct Vector2;
+}  // namespace I3D
 
 namespace IGAME {
 
@@ -41,6 +43,13 @@ class WorldScene : public ModelSource {
     virtual void* GetTreeModel(const char* path) = 0;
     // A tree texture with its alpha bitmap, from the texture cache.
     virtual void* GetTreeTexture(const char* path, const char* alphaPath) = 0;
+    // Draws the scene for the context's view.
+    virtual void Render(const I3D::RenderContext&) {}
+    // The camera moved: what is visible must be found again.
+    virtual void ViewChanged() {}
+    // The ground point (x, z) under a screen point of the last view the
+    // scene was given; false when the scene cannot tell.
+    virtual bool GroundUnder(float, float, I3D::Vector2&) { return false; }
 };
 
 // Files nothing, loads nothing.

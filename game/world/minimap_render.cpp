@@ -1,0 +1,55 @@
+// The minimap on the screen: a unit square carrying the displayed picture,
+// turned about its centre by the camera's yaw and placed in the upper right
+// corner of the view with every depth flattened to 0.
+
+#include <numbers>
+
+#include "engine/platform/d3d8.h"
+#include "engine/resources/render_context.h"
+#include "game/world/minimap.h"
+
+namespace IGAME {
+
+void Minimap::BuildQuad() {
+    quad_.vertices.SetCount(0);
+    quad_.indices.SetCount(0);
+    // x, y, u, v: texture row 0 (the map's -z edge) at the top.
+    const float corners[4][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
+    for (const auto& c : corners) {
+        I3D::ModelVertex v;
+        v.x = c[0];
+        v.y = c[1];
+        v.nz = -1;
+        v.u = c[2];
+        v.v = c[3];
+        quad_.vertices.Append(v);
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) quad_.indices.Append(i);
+}
+
+I3D::Matrix4 Minimap::ScreenMatrix(float yaw) {
+    using I3D::Matrix4;
+    return Matrix4::Translation(-0.5f, -0.5f, 0) *
+           Matrix4::RotationZ(yaw + std::numbers::pi_v<float>) *
+           Matrix4::Translation(0.5f, 0.5f, 0) * Matrix4::Scaling(1.0f / 3, 1.0f / 2, 0) *
+           Matrix4::Translation(kScreenLeft, kScreenBottom, 0);
+}
+
+void Minimap::Render(const I3D::RenderContext& context, float now) {
+    Update(now);
+    IDirect3DDevice8* device = context.device;
+    if (!device) return;
+    const I3D::Matrix4 identity = I3D::Matrix4::Identity();
+    const I3D::Matrix4 world = ScreenMatrix(viewYaw_);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTexture(0, display_);
+    quad_.DrawIndexed(device, I3D::kModelVertexFormat);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetTransform(D3DTS_VIEW, &context.view);
+    device->SetTransform(D3DTS_PROJECTION, &context.projection);
+}
+
+}  // namespace IGAME
