@@ -69,6 +69,8 @@ class ParticleEffect : public ManagedObject {
     void Create(const ParticleEffectCreateInfo& info);
     // One frame: now and dt from the game clock.
     void Update(float now, float dt);
+    // Begins the effect again at the given clock time (a viewer looping it).
+    void Restart(float startTime) { info_.startTime = startTime; }
 
     const ParticleEffectType& Type() const;
     const ParticleEffectCreateInfo& Info() const { return info_; }

@@ -116,6 +116,13 @@ bool ParticleFXRenderer::MakeBuffers(IDirect3DDevice8* device) {
 }
 
 void ParticleFXRenderer::SetDrawState(IDirect3DDevice8* device) {
+    SetBlendState(device);
+    device->SetVertexShader(kEffectVertexFormat);
+    device->SetStreamSource(0, square_, sizeof(EffectVertex));
+    device->SetIndices(squareIndices_, 0);
+}
+
+void ParticleFXRenderer::SetBlendState(IDirect3DDevice8* device) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
@@ -128,9 +135,6 @@ void ParticleFXRenderer::SetDrawState(IDirect3DDevice8* device) {
     const Matrix4 identity = Matrix4::Identity();
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetTransform(D3DTS_VIEW, &identity);
-    device->SetVertexShader(kEffectVertexFormat);
-    device->SetStreamSource(0, square_, sizeof(EffectVertex));
-    device->SetIndices(squareIndices_, 0);
 }
 
 // The world transform keeps the last effect's matrix.
@@ -145,30 +149,34 @@ void ParticleFXRenderer::RestoreState(IDirect3DDevice8* device, const RenderCont
 
 // The square stays in its own plane (x, y) and is turned, scaled and moved
 // to the effect's centre in view space, so it always faces the camera.
-void ParticleFXRenderer::DrawEffect(IDirect3DDevice8* device, const ParticleEffect& effect,
-                                    const Matrix4& view) {
-    const ParticleEffectType& type = effect.Type();
-    float age = effect.Age();
-    float s = HalfSize(type, age);
-    Matrix4 world = Matrix4::RotationZ(effect.Angle()) * Matrix4::Scaling(s, s, 1.0f) *
-                    Matrix4::Translation(TransformCoord(effect.Position(), view));
-    device->SetTransform(D3DTS_WORLD, &world);
+Matrix4 ParticleFXRenderer::SquareTransform(const ParticleEffect& effect, const Matrix4& view) {
+    float s = HalfSize(effect.Type(), effect.Age());
+    return Matrix4::RotationZ(effect.Angle()) * Matrix4::Scaling(s, s, 1.0f) *
+           Matrix4::Translation(TransformCoord(effect.Position(), view));
+}
 
-    D3DCOLOR colour = EffectColour(type, age);
-    SpriteFrame f = FrameAt(type, effect.FrameOffset(), age);
+void ParticleFXRenderer::SquareVertices(const ParticleEffect& effect, EffectVertex out[4]) {
+    const ParticleEffectType& type = effect.Type();
+    D3DCOLOR colour = EffectColour(type, effect.Age());
+    SpriteFrame f = FrameAt(type, effect.FrameOffset(), effect.Age());
     const float uv[4][2] = {
         {f.u, f.v}, {f.u + f.du, f.v}, {f.u + f.du, f.v + f.dv}, {f.u, f.v + f.dv}};
-    BYTE* data = nullptr;
-    if (FAILED(square_->Lock(0, 0, &data, 0)) || !data) return;
-    EffectVertex* out = reinterpret_cast<EffectVertex*>(data);
     const GrowableArray<EffectVertex>& corners = effect.Vertices();
     for (int i = 0; i < 4; ++i) {
-        EffectVertex v = corners.CheckedGet(i, EffectVertex{});
-        v.colour = colour;
-        v.u = uv[i][0];
-        v.v = uv[i][1];
-        out[i] = v;
+        out[i] = corners.CheckedGet(i, EffectVertex{});
+        out[i].colour = colour;
+        out[i].u = uv[i][0];
+        out[i].v = uv[i][1];
     }
+}
+
+void ParticleFXRenderer::DrawEffect(IDirect3DDevice8* device, const ParticleEffect& effect,
+                                    const Matrix4& view) {
+    Matrix4 world = SquareTransform(effect, view);
+    device->SetTransform(D3DTS_WORLD, &world);
+    BYTE* data = nullptr;
+    if (FAILED(square_->Lock(0, 0, &data, 0)) || !data) return;
+    SquareVertices(effect, reinterpret_cast<EffectVertex*>(data));
     square_->Unlock();
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
 }

@@ -62,15 +62,23 @@ class ParticleFXRenderer {
     // (none when the library has no texture at all).
     IDirect3DTexture8* TextureOf(const ParticleEffect& effect) const;
 
+    // The square of an effect as drawn at its age: its corners in its own
+    // plane with colour and sprite-frame coordinates, and the transform
+    // that turns, scales and moves it to its centre in view space.
+    static void SquareVertices(const ParticleEffect& effect, EffectVertex out[4]);
+    static Matrix4 SquareTransform(const ParticleEffect& effect, const Matrix4& view);
+
   protected:
-    // Orders the visible list: texture runs within the depth window.
+    // Orders the visible list: texture runs within the depth window (one
+    // bucket: plain far to near).
     void OrderVisible(const Matrix4& view, int32_t bucketCount);
-    GrowableArray<ParticleEffect*>& Visible() { return visible_; }
+    // The additive drawing state, and the state the rest of the frame expects.
+    static void SetBlendState(IDirect3DDevice8* device);
+    static void RestoreState(IDirect3DDevice8* device, const RenderContext& context);
 
   private:
     void RenderSteps(const RenderContext& context);
     void SetDrawState(IDirect3DDevice8* device);
-    void RestoreState(IDirect3DDevice8* device, const RenderContext& context);
     void DrawEffect(IDirect3DDevice8* device, const ParticleEffect& effect, const Matrix4& view);
     void Shake(const ParticleEffect& effect);
     bool MakeBuffers(IDirect3DDevice8* device);

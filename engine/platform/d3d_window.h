@@ -64,6 +64,10 @@ class D3DWindow : public IEV::EventSender<D3DWEvent> {
     const WindowSettings& GetAppliedSettings() const { return applied_; }
     const D3DDISPLAYMODE& GetFullscreenMode() const { return fullscreenMode_; }
 
+  protected:
+    // For window variants that decide the mode and size themselves.
+    WindowSettings& CurrentSettings() { return current_; }
+
   private:
     static LRESULT WindowProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
