@@ -230,8 +230,9 @@ void Flarebox::Turn(int32_t lParam) {
     pitch_ = (y / height + 0.5f) * kTwoPi;
 }
 
-// The chosen file is loaded before the old texture goes, so the effect
-// never holds a released one. A bitmap that does not load ends the viewer.
+// The chosen file is loaded first, so a bitmap that does not load (which
+// ends the viewer) leaves the effect as it was, and the effect never holds
+// a released texture.
 void Flarebox::LoadChosenBitmap() {
     char name[1024] = "";
     OPENFILENAMEA dialog;
@@ -245,10 +246,10 @@ void Flarebox::LoadChosenBitmap() {
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameA(&dialog)) return;
     textureName_ = name;
-    CreateEffect();
-    renderer_.AddEffect(&effect_);
     IDirect3DTexture8* loaded =
         I3D::TextureManager::Load(window_.GetDevice(), textureName_.c_str(), nullptr, 0);
+    CreateEffect();
+    renderer_.AddEffect(&effect_);
     if (override_) override_->Release();
     yaw_ = kPi;
     pitch_ = kTwoPi;
@@ -282,6 +283,15 @@ void ReportFatal(std::exception_ptr error) {
 int Run(Flarebox& viewer, HINSTANCE instance, int showCommand) {
     try {
         if (!viewer.Create(instance, showCommand)) return -1;
+    } catch (...) {
+        ReportFatal(std::current_exception());
+        return -1;
+    }
+    return RunMessageLoop(viewer);
+}
+
+int RunMessageLoop(Flarebox& viewer) {
+    try {
         MSG message;
         for (;;) {
             if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {

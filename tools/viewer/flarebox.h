@@ -114,5 +114,8 @@ class Flarebox : public IEV::EventListener<I3D::D3DWEvent> {
 // is pending, and the fatal report of anything thrown ("Unhandled
 // Exception..." in "Error.txt" and a message box). Returns the exit code.
 int Run(Flarebox& viewer, HINSTANCE instance, int showCommand);
+// The message loop alone, over a viewer already created: 0 after WM_QUIT,
+// -1 after the fatal report.
+int RunMessageLoop(Flarebox& viewer);
 
 }  // namespace Flarebox
