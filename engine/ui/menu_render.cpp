@@ -31,15 +31,15 @@ void Menu::RenderPanel(const RenderContext& context) {
     panel_.DrawIndexed(device, kModelVertexFormat);
 }
 
-// Sets only texture, transforms and lighting: the blending is whatever the
-// text before left, so frames after the first text are drawn unblended.
+// Every frame is blended like the panel: the button sheet's corners are
+// keyed out, and the text drawn before a frame has turned blending off.
 void Menu::RenderButtonFrame(const RenderContext& context, const MenuEntry& entry) {
     IDirect3DDevice8* device = context.device;
     device->SetTexture(0, buttonTexture_);
     UseScreenTransforms(device);
     const D3DMATRIX world = D3DMATRIX::Translation(entry.x, entry.y, 0);
     device->SetTransform(D3DTS_WORLD, &world);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    UseOverlayBlending(device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     MeshBuffer<ModelVertex> frame(54);
     BuildButtonFrame(frame, entry.width, entry.height);
     frame.UploadVertices(device);

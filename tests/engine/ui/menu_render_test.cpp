@@ -56,9 +56,15 @@ TEST_F(MenuRenderTest, PanelThenEachEntrysFrameAndText) {
     }
     EXPECT_EQ(draws[1].state.world.m[3][0], ok.x);
     EXPECT_EQ(draws[1].state.world.m[3][1], ok.y);
-    // Only the first frame follows the panel's blending; the text turned it off.
-    EXPECT_EQ(draws[1].state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
-    EXPECT_EQ(draws[6].state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(FALSE));
+    // Every frame is blended and alpha-tested, also after a text turned both off.
+    for (size_t frame : {size_t(1), size_t(6)}) {
+        const I3D::DeviceState& s = draws[frame].state;
+        EXPECT_EQ(s.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
+        EXPECT_EQ(s.RenderState(D3DRS_SRCBLEND), DWORD(D3DBLEND_SRCALPHA));
+        EXPECT_EQ(s.RenderState(D3DRS_DESTBLEND), DWORD(D3DBLEND_INVSRCALPHA));
+        EXPECT_EQ(s.RenderState(D3DRS_ALPHATESTENABLE), DWORD(TRUE));
+        EXPECT_EQ(s.RenderState(D3DRS_ALPHAREF), 16u);
+    }
     // The button's text starts half a character in and up.
     const D3DMATRIX& glyph = draws[2].state.world;
     EXPECT_NEAR(glyph.m[3][0], ok.x + ok.textOffsetX - 0.2f * ok.charWidth, 2.0f / 800);
