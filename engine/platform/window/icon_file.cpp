@@ -51,11 +51,8 @@ bool DecodeImage(const std::string& d, size_t at, size_t size, PlatformIcon* ico
 
 }  // namespace
 
-HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags) {
-    if (!name || type != IMAGE_ICON || !(flags & LR_LOADFROMFILE)) return nullptr;
-    auto data = I3D::ReadDataFile(name);
-    if (!data || data->size() < 6 || Read16(*data, 0) != 0 || Read16(*data, 2) != 1) return nullptr;
-    const std::string& d = *data;
+bool DecodeIconFile(const std::string& d, PlatformIcon* icon) {
+    if (d.size() < 6 || Read16(d, 0) != 0 || Read16(d, 2) != 1) return false;
     uint32_t count = Read16(d, 4);
     PlatformIcon best;
     for (uint32_t i = 0; i < count && 6 + 16 * (i + 1) <= d.size(); ++i) {
@@ -67,7 +64,16 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags) {
             image.width * image.height > best.width * best.height)
             best = std::move(image);
     }
-    if (best.argb.empty()) return nullptr;
+    if (best.argb.empty()) return false;
+    *icon = std::move(best);
+    return true;
+}
+
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int, int, UINT flags) {
+    if (!name || type != IMAGE_ICON || !(flags & LR_LOADFROMFILE)) return nullptr;
+    auto data = I3D::ReadDataFile(name);
+    PlatformIcon best;
+    if (!data || !DecodeIconFile(*data, &best)) return nullptr;
     // Icons live for the whole run, as the classes that hold them do.
     static auto* icons = new std::vector<std::unique_ptr<PlatformIcon>>();
     icons->push_back(std::make_unique<PlatformIcon>(std::move(best)));

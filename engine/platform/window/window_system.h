@@ -19,6 +19,9 @@ struct PlatformIcon {
     std::vector<uint32_t> argb;  // row 0 at the top
 };
 
+// The largest usable image of a whole .ico file; false when it has none.
+bool DecodeIconFile(const std::string& file, PlatformIcon* icon);
+
 enum class ShowState { Hidden, Normal, Maximized, Minimized };
 
 struct PlatformWindow {
