@@ -56,7 +56,21 @@ std::string LowerAscii(std::string s) {
 
 }  // namespace
 
+bool LeavesWorkingFolder(std::string_view path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
+    int depth = 0;
+    for (const std::string& part : SplitComponents(path)) {
+        if (part == "..") {
+            if (--depth < 0) return true;
+        } else if (part != ".") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
 std::string ResolveDataPath(std::string_view path) {
+    if (LeavesWorkingFolder(path)) return {};
     std::string direct = WithSlashes(path);
     std::error_code ec;
     if (direct.empty() || fs::exists(direct, ec)) return direct;
@@ -113,9 +127,17 @@ std::optional<std::string> JoinDataPath(std::string_view folder, std::string_vie
     return out;
 }
 
+std::string DataFileName(std::string_view folder, std::string_view name) {
+    std::string out(folder);
+    out += '\\';
+    out += name;
+    return out;
+}
+
 std::vector<std::string> ListDataFiles(std::string_view folder, std::string_view suffix) {
     std::vector<std::string> names;
     std::error_code ec;
+    if (LeavesWorkingFolder(folder)) return names;
     std::string dir = ResolveDataPath(folder);
     fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
     if (ec) return names;

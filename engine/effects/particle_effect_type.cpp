@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/data_path.h"
 #include "engine/core/key_rules.h"
 #include "engine/core/text_format.h"
 
@@ -28,16 +29,16 @@ void ApplyTexture(ParticleEffectType& t, const char* value) {
     std::string_view name = value ? value : "";
     if (!name.empty() && name.front() == '"') name.remove_prefix(1);
     if (!name.empty() && name.back() == '"') name.remove_suffix(1);
-    t.texturePath = "Textures\\" + std::string(name);
+    t.texturePath = DataFileName("Textures", name);
 }
 
 #define INT_KEY(key, field)                                                      \
     {                                                                            \
         key, [](ParticleEffectType& t, const char* v) { t.field = ParseInt(v); } \
     }
-#define FLOAT_KEY(key, field)                                                      \
-    {                                                                              \
-        key, [](ParticleEffectType& t, const char* v) { t.field = ParseFloat(v); } \
+#define FLOAT_KEY(key, field)                                                            \
+    {                                                                                    \
+        key, [](ParticleEffectType& t, const char* v) { t.field = ParseFloat(v); }, true \
     }
 
 const Rule kRules[] = {
@@ -74,19 +75,19 @@ int32_t ParticleEffectType::FrameCount() const {
 }
 
 void ParticleEffectLibrary::Load(const char* fileName) {
-    Read(IniLoader(fileName));
+    Read(IniLoader(fileName), fileName);
 }
 
-void ParticleEffectLibrary::Read(const IniLoader& ini) {
+void ParticleEffectLibrary::Read(const IniLoader& ini, const char* fileName) {
     // The ID is not part of the reset: a group without one takes the ID of
     // the group before it (0 for the first group).
     int32_t id = 0;
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
         ParticleEffectType type;
         type.id = id;
-        for (int32_t k = 0; k < ini.GetKeyCount(g); ++k)
-            if (const Rule* rule = FindKeyRule(kRules, ini.GetKeyName(g, k)))
-                rule->apply(type, ini.GetValue(g, k));
+        ApplyKeyRules(kRules, ini, g, type,
+                      {"ParticleEffectLibrary::Load", fileName, GroupName(ini, g)});
+        if (type.lifeTime > kMaxLifeTime) type.lifeTime = kMaxLifeTime;
         id = type.id;
         types_.Store(type.id, type, GroupName(ini, g));
     }

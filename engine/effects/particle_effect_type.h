@@ -37,6 +37,10 @@ struct ParticleEffectType {
 class ParticleEffectLibrary {
   public:
     static constexpr const char* kFileName = "Libs\\ParticleEffects.ini";
+    // The longest life an effect can have, in game seconds. Effects are
+    // spawned many times a second (trails, dust), so an effect that never
+    // ended would make the world's list grow for the rest of the mission.
+    static constexpr float kMaxLifeTime = 60.0f;
 
     // Reads the effect types of fileName; a group with the ID of an earlier
     // one replaces that record in place. A group with a negative ID is
@@ -44,7 +48,11 @@ class ParticleEffectLibrary {
     // be read.
     void Load(const char* fileName = kFileName);
     // The same over a file already read (tests, tools).
-    void Read(const IniLoader& ini);
+    // fileName names it in error texts: a number key whose value is not a
+    // finite number raises "ParticleEffectLibrary::Load: <key>=<value> in
+    // group <group> of <file> is not a finite number". A LifeTime beyond
+    // kMaxLifeTime reads as kMaxLifeTime.
+    void Read(const IniLoader& ini, const char* fileName = kFileName);
 
     // The type with that ID, or the default type; never grows the table.
     const ParticleEffectType& Get(int64_t id) const { return types_.Get(id); }

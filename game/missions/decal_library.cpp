@@ -13,9 +13,9 @@ const char* GroupName(const IniLoader& ini, int32_t g) {
 
 using Rule = I3D::KeyRule<DecalType>;
 
-#define FLOAT_KEY(key, field)                                                  \
-    {                                                                          \
-        key, [](DecalType& t, const char* v) { t.field = I3D::ParseFloat(v); } \
+#define FLOAT_KEY(key, field)                                                        \
+    {                                                                                \
+        key, [](DecalType& t, const char* v) { t.field = I3D::ParseFloat(v); }, true \
     }
 
 const Rule kRules[] = {
@@ -53,17 +53,16 @@ DecalLibrary& DecalLibrary::Process() {
 
 void DecalLibrary::EnsureLoaded() {
     if (loaded_) return;
-    Read(IniLoader(fileName_.c_str()));
+    Read(IniLoader(fileName_.c_str()), fileName_.c_str());
 }
 
-void DecalLibrary::Read(const IniLoader& ini) {
+void DecalLibrary::Read(const IniLoader& ini, const char* fileName) {
     loaded_ = true;
     DecalType scratch;
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
         scratch.ResetDefaults();
-        for (int32_t k = 0; k < ini.GetKeyCount(g); ++k)
-            if (const Rule* rule = I3D::FindKeyRule(kRules, ini.GetKeyName(g, k)))
-                rule->apply(scratch, ini.GetValue(g, k));
+        I3D::ApplyKeyRules(kRules, ini, g, scratch,
+                           {"DecalLibrary::Load", fileName, GroupName(ini, g)});
         int64_t index = types_.Count();
         if (index <= INT32_MAX) types_.Store(int32_t(index), scratch, GroupName(ini, g));
     }

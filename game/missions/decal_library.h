@@ -46,7 +46,10 @@ class DecalLibrary {
     void EnsureLoaded();
     // Appends the groups of an already-read file and counts as loaded
     // (tests, tools).
-    void Read(const IniLoader& ini);
+    // fileName names it in error texts: a number key whose value is not a
+    // finite number raises "DecalLibrary::Load: <key>=<value> in group
+    // <group> of <file> is not a finite number".
+    void Read(const IniLoader& ini, const char* fileName = kFileName);
     bool IsLoaded() const { return loaded_; }
     const std::string& FileName() const { return fileName_; }
 

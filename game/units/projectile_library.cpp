@@ -1,5 +1,6 @@
 #include "game/units/projectile_library.h"
 
+#include "engine/core/data_path.h"
 #include "engine/core/ini_loader.h"
 #include "engine/core/key_rules.h"
 #include "engine/core/text_format.h"
@@ -18,9 +19,9 @@ using Rule = I3D::KeyRule<ProjectileType>;
     {                                                                             \
         key, [](ProjectileType& t, const char* v) { t.field = I3D::ParseInt(v); } \
     }
-#define FLOAT_KEY(key, field)                                                       \
-    {                                                                               \
-        key, [](ProjectileType& t, const char* v) { t.field = I3D::ParseFloat(v); } \
+#define FLOAT_KEY(key, field)                                                             \
+    {                                                                                     \
+        key, [](ProjectileType& t, const char* v) { t.field = I3D::ParseFloat(v); }, true \
     }
 #define BOOL_KEY(key, field)                                                       \
     {                                                                              \
@@ -31,11 +32,11 @@ void ApplyModel(ProjectileType& t, const char* value) {
     if (!value || !*value)
         t.model = "";
     else
-        t.model = I3D::Format("Models\\%s", value);
+        t.model = I3D::DataFileName("Models", value);
 }
 
 void ApplyLaunchSound(ProjectileType& t, const char* value) {
-    t.launchSound = I3D::Format("Sounds\\%s", value ? value : "");
+    t.launchSound = I3D::DataFileName("Sounds", value ? value : "");
 }
 
 const Rule kRules[] = {
@@ -81,16 +82,15 @@ void ProjectileType::ResetDefaults() {
 }
 
 void ProjectileLibrary::Load(const char* fileName) {
-    Read(IniLoader(fileName));
+    Read(IniLoader(fileName), fileName);
 }
 
-void ProjectileLibrary::Read(const IniLoader& ini) {
+void ProjectileLibrary::Read(const IniLoader& ini, const char* fileName) {
     ProjectileType scratch;
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
         scratch.ResetDefaults();
-        for (int32_t k = 0; k < ini.GetKeyCount(g); ++k)
-            if (const Rule* rule = I3D::FindKeyRule(kRules, ini.GetKeyName(g, k)))
-                rule->apply(scratch, ini.GetValue(g, k));
+        I3D::ApplyKeyRules(kRules, ini, g, scratch,
+                           {"ProjectileLibrary::Load", fileName, GroupName(ini, g)});
         types_.Store(scratch.id, scratch, GroupName(ini, g));
     }
 }

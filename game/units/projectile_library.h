@@ -53,7 +53,10 @@ class ProjectileLibrary {
     // exception when the file cannot be read.
     void Load(const char* fileName = kFileName);
     // The same over a file already read (tests, tools).
-    void Read(const IniLoader& ini);
+    // fileName names it in error texts: a number key whose value is not a
+    // finite number raises "ProjectileLibrary::Load: <key>=<value> in group
+    // <group> of <file> is not a finite number".
+    void Read(const IniLoader& ini, const char* fileName = kFileName);
 
     // The type with that ID, or the default type; never grows the table.
     const ProjectileType& Get(int64_t id) const { return types_.Get(id); }

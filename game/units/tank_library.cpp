@@ -30,17 +30,17 @@ void ApplySide(TankType& t, const char* value) {
         if (I3D::EqualsNoCase(value, s.name)) t.side = s.side;
 }
 
-void SetPrefixed(I3D::Text1024& field, const char* prefix, const char* value) {
-    field = I3D::Format("%s%s", prefix, value ? value : "");
+void SetPrefixed(I3D::Text1024& field, const char* folder, const char* value) {
+    field = I3D::DataFileName(folder, value ? value : "");
 }
 
 #define INT_KEY(key, field)                                                 \
     {                                                                       \
         key, [](TankType& t, const char* v) { t.field = I3D::ParseInt(v); } \
     }
-#define FLOAT_KEY(key, field)                                                 \
-    {                                                                         \
-        key, [](TankType& t, const char* v) { t.field = I3D::ParseFloat(v); } \
+#define FLOAT_KEY(key, field)                                                       \
+    {                                                                               \
+        key, [](TankType& t, const char* v) { t.field = I3D::ParseFloat(v); }, true \
     }
 #define BOOL_KEY(key, field)                                                 \
     {                                                                        \
@@ -91,11 +91,10 @@ const Rule kRules[] = {
     FLOAT_KEY("BurstDisplacementX", burstDisplacement.x),
     FLOAT_KEY("BurstDisplacementY", burstDisplacement.y),
     FLOAT_KEY("BurstDisplacementZ", burstDisplacement.z),
-    {"Model", [](TankType& t, const char* v) { SetPrefixed(t.model, "Models\\", v); }},
-    {"TurretModel", [](TankType& t, const char* v) { SetPrefixed(t.turretModel, "Models\\", v); }},
+    {"Model", [](TankType& t, const char* v) { SetPrefixed(t.model, "Models", v); }},
+    {"TurretModel", [](TankType& t, const char* v) { SetPrefixed(t.turretModel, "Models", v); }},
     {"Name", [](TankType& t, const char* v) { t.name = v; }},
-    {"ExplodeSound",
-     [](TankType& t, const char* v) { SetPrefixed(t.explodeSound, "Sounds\\", v); }},
+    {"ExplodeSound", [](TankType& t, const char* v) { SetPrefixed(t.explodeSound, "Sounds", v); }},
 };
 
 #undef INT_KEY
@@ -159,15 +158,15 @@ void TankType::ResetDefaults() {
 void TankLibrary::Load(const char* fileName) {
     TankLoadTrace trace(traceFile);
     IniLoader ini(fileName);
-    ReadGroups(ini, trace);
+    ReadGroups(ini, fileName, trace);
 }
 
-void TankLibrary::Read(const IniLoader& ini) {
+void TankLibrary::Read(const IniLoader& ini, const char* fileName) {
     TankLoadTrace trace(traceFile);
-    ReadGroups(ini, trace);
+    ReadGroups(ini, fileName, trace);
 }
 
-void TankLibrary::ReadGroups(const IniLoader& ini, TankLoadTrace& trace) {
+void TankLibrary::ReadGroups(const IniLoader& ini, const char* fileName, TankLoadTrace& trace) {
     TankType scratch;
     TraceConstruction(constructionTraceFile, scratch);
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {
@@ -175,15 +174,12 @@ void TankLibrary::ReadGroups(const IniLoader& ini, TankLoadTrace& trace) {
         TraceConstruction(constructionTraceFile, scratch);
         trace.Line("tank");
         trace.Line(TrueFalse(scratch.isSpecialBuilding));
-        for (int32_t k = 0; k < ini.GetKeyCount(g); ++k) {
-            const char* key = ini.GetKeyName(g, k);
-            if (const Rule* rule = I3D::FindKeyRule(kRules, key)) {
-                rule->apply(scratch, ini.GetValue(g, k));
-                if (I3D::EqualsNoCase(key, "IsSpecialBuilding"))
-                    trace.Line("setting", TrueFalse(scratch.isSpecialBuilding));
-            }
+        const I3D::KeyPlace place{"TankLibrary::Load", fileName, GroupName(ini, g)};
+        I3D::ApplyKeyRules(kRules, ini, g, scratch, place, [&](const char* key, const Rule* rule) {
+            if (rule && I3D::EqualsNoCase(key, "IsSpecialBuilding"))
+                trace.Line("setting", TrueFalse(scratch.isSpecialBuilding));
             trace.Line(key ? key : "", TrueFalse(scratch.isSpecialBuilding));
-        }
+        });
         // Negative IDs name no slot: the group is read and traced, not stored.
         types_.Store(scratch.id, scratch, GroupName(ini, g));
     }

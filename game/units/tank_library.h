@@ -76,8 +76,11 @@ class TankLibrary {
     // A group with a negative ID is skipped. Raises the INI reader's text
     // exception when the file cannot be read.
     void Load(const char* fileName = kFileName);
-    // The same over a file already read (tests, tools).
-    void Read(const IniLoader& ini);
+    // The same over a file already read (tests, tools); fileName names it
+    // in error texts. A number key whose value is not a finite number
+    // raises "TankLibrary::Load: <key>=<value> in group <group> of <file>
+    // is not a finite number".
+    void Read(const IniLoader& ini, const char* fileName = kFileName);
 
     // The type with that number, or the default type; never grows the table.
     const TankType& Get(int64_t id) const { return types_.Get(id); }
@@ -93,7 +96,7 @@ class TankLibrary {
     std::string constructionTraceFile = "tlib_constr.txt";
 
   private:
-    void ReadGroups(const IniLoader& ini, TankLoadTrace& trace);
+    void ReadGroups(const IniLoader& ini, const char* fileName, TankLoadTrace& trace);
 
     I3D::RecordTable<TankType> types_;
 };

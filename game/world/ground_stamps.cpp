@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/data_path.h"
 #include "game/world/world_scene.h"
 
 namespace IGAME {
@@ -96,7 +97,7 @@ IDirect3DTexture8* GroundStamps::DecalTexture(WorldScene& scene, MissionDecal& d
     }
     if (!decal.texture) {
         const DecalType& type = decal.type ? *decal.type : DefaultDecalType();
-        std::string path = std::string("Textures\\") + type.texture.c_str();
+        std::string path = I3D::DataFileName("Textures", type.texture.view());
         decal.texture = scene.LoadStampTexture(path.c_str());
         decalDevices_[&decal] = scene.Device();
     }

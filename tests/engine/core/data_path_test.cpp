@@ -84,3 +84,30 @@ TEST(DataPathConfinement, NamesFromDataStayInsideTheTree) {
     EXPECT_EQ(*I3D::JoinDataPath("Models", "tank.kxm"), "Models\\tank.kxm");
     EXPECT_FALSE(I3D::JoinDataPath("Models", "..\\..\\x").has_value());
 }
+
+// Names from data are joined to their folder and must never reach a file
+// outside the game's folder, however many ".." they hold; code may still
+// name absolute paths.
+TEST_F(DataFolder, NamesClimbingOutOfTheFolderAreNeverOpened) {
+    Write("Textures/Grass.bmp", "g");
+    fs::create_directories(root_ / "inner");
+    fs::current_path(root_ / "inner");  // root_/Textures is now outside the working folder
+    const char* escaping[] = {"..\\Textures\\Grass.bmp", "Models\\..\\..\\Textures\\Grass.bmp",
+                              "./../Textures/Grass.bmp", "a\\b\\..\\..\\..\\Textures\\Grass.bmp"};
+    for (const char* name : escaping) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(I3D::LeavesWorkingFolder(name));
+        EXPECT_EQ(I3D::OpenDataFile(name, "rb"), nullptr);
+        EXPECT_FALSE(I3D::ReadDataFile(name).has_value());
+        EXPECT_FALSE(I3D::DataFileExists(name));
+    }
+    EXPECT_TRUE(I3D::ListDataFiles("..\\Textures", ".bmp").empty());
+    EXPECT_FALSE(I3D::LeavesWorkingFolder("Models\\..\\Sounds\\x.wav"));
+    // Absolute names come from code (tools, tests), never from data.
+    EXPECT_TRUE(I3D::ReadDataFile((root_ / "Textures" / "Grass.bmp").string()).has_value());
+    // A library's name for an absolute or drive value stays below its folder.
+    EXPECT_EQ(I3D::DataFileName("Models", "tank.kxm"), "Models\\tank.kxm");
+    EXPECT_FALSE(I3D::LeavesWorkingFolder(I3D::DataFileName("Models", "/etc/passwd")));
+    EXPECT_TRUE(I3D::LeavesWorkingFolder(I3D::DataFileName("Models", "..\\..\\etc\\passwd")));
+    fs::current_path(root_);
+}
