@@ -23,7 +23,7 @@ class ViewerCursor {
     virtual int32_t Wheel() const = 0;
 };
 
-// The system mouse with the default cursor image.
+// The game's mouse object with its default cursor image.
 std::unique_ptr<ViewerCursor> MakeSystemCursor();
 
 }  // namespace Flarebox
