@@ -57,6 +57,7 @@ void World::RenderSteps(I3D::RenderContext& context, int& step) {
 
     step = 6;
     renderProfile_.Begin(kParticleEffects);
+    effectRenderer_.Render(context);
     renderProfile_.End(kParticleEffects);
 
     step = 7;
