@@ -88,6 +88,7 @@ DrawnWorld::DrawnWorld(I3D::PlatformBackend backend, int width, int height) {
     folder.Write("Textures/Airfield.bmp", SolidBitmap(256, 86, 0x707070, 4));
     folder.Write("Textures/crater.bmp", SolidBitmap(64, 64, 0x302010, 8));
     folder.Write("Textures/Drag.bmp", SolidBitmap(16, 16, 0x305070, 2));
+    folder.Write("Textures/SelectBox.bmp", SolidBitmap(16, 16, 0x60C060, 3));
     for (const char* tree : {"trees", "olivetree"}) {
         folder.Write(std::string("Textures/") + tree + ".bmp", SolidBitmap(32, 32, 0x207020));
         folder.Write(std::string("Textures/") + tree + "_alpha.bmp", SolidBitmap(32, 32, 0xFFFFFF));
