@@ -2,7 +2,9 @@
 // ticker and a topic in both ticker styles, and a text page fading in. The
 // pictures are saved beside the run folder for a person to look at:
 // gltest_news_bumpers.png (a row per two bumpers, style 0 then 1) and
-// gltest_news_pages.png (the globe a second apart, the page at three times).
+// gltest_news_pages.png (the globe a second apart, the page at three times)
+// and gltest_news_stories.png (every story item of the shipped missions
+// halfway through, in file order).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
 #include "engine/ui/font.h"
+#include "game/missions/decal_library.h"
+#include "game/missions/mission_lib.h"
 #include "game/missions/news_intermission.h"
 #include "game/missions/support/scratch_folder.h"
 #include "support/shown_device.h"
@@ -184,6 +188,36 @@ TEST_F(NewsRender, TheGlobeTurnsAndAPageFadesInFromBlack) {
     EXPECT_LT(brightness[1], brightness[2]);
     // Only the Next button's face can show at the start: the text is black.
     EXPECT_EQ(At(pictures[3], 0.0f, 0.0f), 0u);
+}
+
+// Every shipped story item as the game sets it, halfway through its time:
+// none of them leaves the view dark.
+TEST_F(NewsRender, EveryShippedStoryItemHalfwayThrough) {
+    IGAME::DecalLibrary decals;
+    IGAME::MissionLib missions;
+    missions.SetDecalLibrary(&decals);
+    missions.Create("Missions");
+    std::vector<Picture> pictures;
+    clock.dt = 0.3f;
+    for (int32_t m = 0; m < missions.missions.Count(); ++m) {
+        const IGAME::Mission& mission = *missions.missions[m];
+        for (int32_t i = 0; i < mission.storyItems.Count(); ++i) {
+            const IGAME::StoryItem& item = *mission.storyItems[i];
+            SCOPED_TRACE(testing::Message()
+                         << mission.fileName.c_str() << " " << item.name.c_str());
+            news.SetBumper(item.bumperId);
+            news.SetNewsTicker(item.newsTicker.c_str());
+            news.SetTickerStyle(item.tickerStyle);
+            news.SetTopic(item.topic.c_str());
+            news.SetText(item.text.c_str());
+            news.SetTimeDelta(item.timeDelta);
+            clock.now = news.StartTime() + item.timeDelta * 0.5f;
+            pictures.push_back(Frame());
+            EXPECT_GT(Brightness(pictures.back()), long(kW) * kH * 3) << "a dark frame";
+        }
+    }
+    EXPECT_GE(pictures.size(), 8u);
+    SaveSheet(pictures, 4, "gltest_news_stories.png");
 }
 
 }  // namespace
