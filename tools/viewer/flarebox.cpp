@@ -165,6 +165,7 @@ void Flarebox::DrawFrame(int& step) {
     cursor_->Update(context_);
     step = 7;
     d->EndScene();
+    if (frameObserver_) frameObserver_(d);
     if (d->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
         window_.ResetDirect3D();
 }

@@ -5,6 +5,7 @@
 // its texture for any bitmap through File > Load... and ends with Escape.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/growable_array.h"
@@ -45,6 +46,12 @@ class Flarebox : public IEV::EventListener<I3D::D3DWEvent> {
     void OnEvent(I3D::D3DWEvent event) override;
     // The device's states, at start and after every reset.
     void Init3D();
+
+    // Called with the device once each frame is drawn, before it is
+    // presented (pictures for tests).
+    void ObserveFrames(std::function<void(IDirect3DDevice8*)> observer) {
+        frameObserver_ = std::move(observer);
+    }
 
     float Yaw() const { return yaw_; }
     float Pitch() const { return pitch_; }
@@ -108,6 +115,7 @@ class Flarebox : public IEV::EventListener<I3D::D3DWEvent> {
     bool wheelSeen_ = false;
     int32_t wheelLast_ = 0;
     HINSTANCE instance_ = nullptr;
+    std::function<void(IDirect3DDevice8*)> frameObserver_;
 };
 
 // The entry: start-up, the message loop with one frame whenever no message
