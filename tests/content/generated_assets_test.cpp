@@ -3,6 +3,7 @@
 // small enough to ship.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,8 +57,8 @@ bool IsAlphaName(const std::string& name) {
 }
 
 TEST(GeneratedAssets, AreTheSameOnEveryRun) {
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / "korvex_content_rerun";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("korvex_content_rerun_" + std::to_string(::getpid()));
     std::filesystem::remove_all(out);
     const std::string command = std::string("\"") + KORVEX_CONTENT_PROGRAM + "\" \"" +
                                 out.string() + "\" --font \"" + KORVEX_CONTENT_FONT +

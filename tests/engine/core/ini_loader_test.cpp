@@ -1,6 +1,7 @@
 #include "engine/core/ini_loader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -125,7 +126,7 @@ TEST(IniLoader, MissingFileRaisesTheTextException) {
 
 TEST(IniLoader, ReadsFilesThroughBackslashPathsWithoutCase) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "korvex_ini_test";
+    fs::path dir = fs::temp_directory_path() / ("korvex_ini_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "Libs");
     {
         std::FILE* f = std::fopen((dir / "Libs" / "Tanks.ini").c_str(), "wb");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,8 +12,9 @@ namespace {
 TEST(FrameCaptureTest, PngHoldsTheColoursRowByRowWithoutAlpha) {
     const uint32_t argb[6] = {0x00FF0000u, 0xFF00FF00u, 0x800000FFu,
                               0xFF123456u, 0x00000000u, 0xFFFFFFFFu};
-    std::string path =
-        (std::filesystem::temp_directory_path() / "korvex_frame_capture_test.png").string();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("korvex_frame_capture_" + std::to_string(::getpid()) + ".png"))
+                           .string();
     ASSERT_TRUE(WritePng(path, argb, 3, 2));
 
     png_image image{};
