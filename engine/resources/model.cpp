@@ -4,6 +4,7 @@
 
 #include "engine/core/data_path.h"
 #include "engine/core/step_guard.h"
+#include "engine/core/text_format.h"
 
 namespace I3D {
 
@@ -11,9 +12,14 @@ namespace {
 
 // The ".kxm" reader takes a path that ends in ".kxm" with that text nowhere
 // earlier; letter case counts.
+// ".kxm" at the end and nowhere earlier, in any letter case: data copied
+// from a case-insensitive file system keeps its models.
 bool IsKxmPath(const char* path) {
-    const char* found = std::strstr(path, ".kxm");
-    return found && found == path + std::strlen(path) - 4;
+    std::string_view p(path);
+    if (p.size() < 4 || !EqualsNoCase(p.substr(p.size() - 4), ".kxm")) return false;
+    for (size_t i = 0; i + 4 < p.size(); ++i)
+        if (EqualsNoCase(p.substr(i, 4), ".kxm")) return false;
+    return true;
 }
 
 template <class Buffer>
@@ -47,11 +53,18 @@ void Model::Create(const RenderContext& context, const char* path) {
     });
 }
 
+// The readers' step texts ("Model::LoadModel#0") say where reading stopped,
+// not in which file: the file's name is appended unless the text has it.
 void Model::LoadModel(const RenderContext& context, const char* path) {
-    if (path && IsKxmPath(path)) {
-        LoadKxmFile(path);
-    } else {
-        LoadXFile(path);
+    try {
+        if (path && IsKxmPath(path)) {
+            LoadKxmFile(path);
+        } else {
+            LoadXFile(path);
+        }
+    } catch (const IEX::TextException& e) {
+        if (!path || std::string_view(e.Text()).find(path) != std::string_view::npos) throw;
+        throw IEX::TextException(std::string(e.Text()) + ": " + path);
     }
     Upload(context.device);
 }

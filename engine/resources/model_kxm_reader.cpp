@@ -69,6 +69,10 @@ void Model::LoadKxmFile(const char* path) {
         step = 0;
         IniLoader file(path);
         ReadKxm(file);
+        // A file cut short (a broken copy or download) ends inside its
+        // vertices: a model of points alone would stand invisible.
+        if (file.GetKeyCount("Vertices") > 0 && file.GetKeyCount("Triangles") <= 0)
+            IEX::ThrowText("Model::LoadModel#0: %s is cut short: vertices without triangles", path);
     });
 }
 

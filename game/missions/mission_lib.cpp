@@ -202,6 +202,10 @@ int32_t MissionLib::GetMissionNum(const char* fileName) const {
     const char* name = fileName ? fileName : "";
     for (int32_t i = 0; i < missions.Count(); ++i)
         if (missions[i]->fileName == name) return i;
+    // Data from a case-insensitive file system: the first listed file whose
+    // name differs only in letter case.
+    for (int32_t i = 0; i < missions.Count(); ++i)
+        if (I3D::EqualsNoCase(missions[i]->fileName.view(), name)) return i;
     IEX::ThrowText("MissionLib::GetMissionNum: Mission not found: %s", name);
 }
 

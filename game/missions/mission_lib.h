@@ -30,8 +30,10 @@ class MissionLib {
     // The same for a file already read; path names it in error texts.
     void AddMissionText(const IniLoader& ini, const char* fileName, const char* path);
 
-    // Index of the mission whose file name equals fileName byte for byte;
-    // raises "MissionLib::GetMissionNum: Mission not found: <name>".
+    // Index of the mission whose file name equals fileName byte for byte,
+    // or else the first whose name differs only in letter case (data from
+    // case-insensitive file systems); raises "MissionLib::GetMissionNum:
+    // Mission not found: <name>".
     int32_t GetMissionNum(const char* fileName) const;
 
     // The library mission decals bind to; the process-wide one unless a

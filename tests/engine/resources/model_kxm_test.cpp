@@ -79,7 +79,7 @@ TEST_F(ResourcesModelKxm, CollinearTrianglesGetAZeroNormalAndShortValuesReadZero
 }
 
 TEST_F(ResourcesModelKxm, MalformedFilesAreRefused) {
-    const char* refused = "Model::LoadModel#0";
+    const char* refused = "Model::LoadModel#0: Models\\bad.kxm";
     const std::string three = "[Vertices]\n0=0,0,0,0,0\n1=1,0,0,0,0\n2=0,1,0,0,0\n";
     struct Case {
         const char* what;
@@ -114,6 +114,33 @@ TEST_F(ResourcesModelKxm, MoreThanSixteenBitsOfVerticesAreRefused) {
     EXPECT_EQ(model.Vertices().Count(), 65536);
     IniLoader two = IniLoader::FromText("[Vertices]\n0=0,0,0,0,0\n");
     EXPECT_EQ(ErrorOf([&] { model.ReadKxm(two); }), "Model::LoadModel#0");
+}
+
+}  // namespace
+}  // namespace I3D
+
+namespace I3D {
+namespace {
+
+// A file cut in its vertices (a broken download) is refused naming the file,
+// instead of loading as points that never show; a file that announces no
+// vertices at all still loads empty.
+TEST_F(ResourcesModelKxm, AFileCutInItsVerticesIsRefusedNamingIt) {
+    const std::string whole =
+        "[Vertices]\n0=0,0,0,0,0\n1=1,0,0,0,0\n2=0,1,0,0,0\n[Triangles]\n0=0,1,2\n";
+    EXPECT_EQ(Load(whole.substr(0, whole.find("2=0,1") + 4)),
+              "Model::LoadModel#0: Models\\m.kxm is cut short: vertices without triangles");
+    EXPECT_EQ(Load("[Vertices]\n0=0,0,0,0,0\n[Triangles]\n"),
+              "Model::LoadModel#0: Models\\m.kxm is cut short: vertices without triangles");
+    EXPECT_EQ(Load(whole.substr(0, whole.size() - 2)), "");  // cut in the last triangle: loads
+    EXPECT_EQ(Load(""), "");
+}
+
+// A model of more vertices than 16-bit indices reach names its file.
+TEST_F(ResourcesModelKxm, TooManyVerticesNameTheFile) {
+    std::string text = "[Vertices]\n";
+    for (int i = 0; i < 70000; ++i) text += std::to_string(i) + "=0,0,0,0,0\n";
+    EXPECT_EQ(Load(text + "[Triangles]\n0=0,1,2\n"), "Model::LoadModel#0: Models\\m.kxm");
 }
 
 }  // namespace

@@ -157,15 +157,17 @@ TEST_F(ResourcesModelX, BinaryAndTinyFilesLoadEmpty) {
     }
 }
 
-TEST_F(ResourcesModelX, ReaderIsChosenByTheLowerCaseExtension) {
-    folder.Write("Models\\tank.kxm", "[Vertices]\n0=0,0,0,0,0\n");
-    folder.Write("Models\\TANK.KXM", "[Vertices]\n0=0,0,0,0,0\n");
+// Data copied from a case-insensitive file system keeps its models: the
+// extension is compared without regard to case.
+TEST_F(ResourcesModelX, ReaderIsChosenByTheExtensionInAnyCase) {
+    folder.Write("Models\\tank.kxm", "[Vertices]\n0=0,0,0,0,0\n[Triangles]\n0=0,0,0\n");
+    folder.Write("Models\\TANK.KXM", "[Vertices]\n0=0,0,0,0,0\n[Triangles]\n0=0,0,0\n");
     folder.Write("Models\\a.kxm.x", XFile(std::string(kSquareMesh) + "}\n"));
     Model kxm, upper, x;
     kxm.LoadModel(RenderContext(), "Models\\tank.kxm");
     EXPECT_EQ(kxm.Vertices().Count(), 1);
-    upper.LoadModel(RenderContext(), "Models\\TANK.KXM");  // no "txt " header: empty
-    EXPECT_EQ(upper.Vertices().Count(), 0);
+    upper.LoadModel(RenderContext(), "Models\\TANK.KXM");
+    EXPECT_EQ(upper.Vertices().Count(), 1);
     x.LoadModel(RenderContext(), "Models\\a.kxm.x");
     EXPECT_EQ(x.Vertices().Count(), 6);
 }
@@ -185,7 +187,7 @@ TEST_F(ResourcesModelX, Errors) {
 }
 
 TEST_F(ResourcesModelX, MalformedMeshesAreRefused) {
-    const char* refused = "Model::LoadModel#7";
+    const char* refused = "Model::LoadModel#7: Models\\bad.x";
     struct Case {
         const char* what;
         std::string body;
@@ -210,7 +212,7 @@ TEST_F(ResourcesModelX, MoreThanSixteenBitsOfVerticesAreRefused) {
         for (int f = 0; f < m; ++f) body += "3;0,1,2;,\n";
         return body + ";\n}\n";
     };
-    EXPECT_EQ(LoadError(XFile(faces(21846))), "Model::LoadModel#7");
+    EXPECT_EQ(LoadError(XFile(faces(21846))), "Model::LoadModel#7: Models\\bad.x");
     Load(XFile(faces(21845)));
     EXPECT_EQ(model.Vertices().Count(), 65535);
     EXPECT_EQ(model.Indices().Data()[65534], 65534);
@@ -220,7 +222,7 @@ TEST_F(ResourcesModelX, HostileTextEndsWithAnErrorOrLoads) {
     // Runaway nesting.
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "a {\n";
-    EXPECT_EQ(LoadError(XFile(deep)), "Model::BuildXTree#6");
+    EXPECT_EQ(LoadError(XFile(deep)), "Model::BuildXTree#6: Models\\bad.x");
     std::string fine;
     for (int i = 0; i < 200; ++i) fine += "a {\n";
     EXPECT_EQ(LoadError(XFile(fine)), "");

@@ -58,8 +58,9 @@ TEST_F(MissionLibTest, ReadsTheCampaignsAndEveryMissionButTheIndex) {
     ASSERT_EQ(lib_.missions.Count(), 2);
     EXPECT_STREQ(lib_.missions[0]->fileName.c_str(), "is1.INI");
     EXPECT_EQ(lib_.GetMissionNum("pa1.ini"), 1);
-    // File names compare byte for byte.
-    EXPECT_THROW(lib_.GetMissionNum("is1.ini"), IEX::TextException);
+    // A file renamed in another letter case is still the mission its
+    // campaign names.
+    EXPECT_EQ(lib_.GetMissionNum("is1.ini"), 0);
     // A Next naming no file fails only when the game asks for it.
     try {
         lib_.GetMissionNum(lib_.missions[1]->next.c_str());
@@ -314,6 +315,17 @@ TEST_F(MissionLibTest, LongTextsAreCut) {
     WriteMission("pa1.ini", quoted);
     lib.Create(Folder().c_str());
     EXPECT_LE(lib.missions[0]->name.size(), 1023u);
+}
+
+TEST_F(MissionLibTest, NamesDifferingOnlyInCasePreferTheExactFile) {
+    WriteIndex();
+    WriteMission("pa1.ini", std::string("[Properties]\nName=lower\n") + kMainGoal);
+    WriteMission("PA1.INI", std::string("[Properties]\nName=upper\n") + kMainGoal);
+    Create();
+    ASSERT_EQ(lib_.missions.Count(), 2);
+    EXPECT_STREQ(lib_.missions[lib_.GetMissionNum("PA1.INI")]->name.c_str(), "upper");
+    EXPECT_STREQ(lib_.missions[lib_.GetMissionNum("pa1.ini")]->name.c_str(), "lower");
+    EXPECT_STREQ(lib_.missions[lib_.GetMissionNum("Pa1.Ini")]->name.c_str(), "upper");
 }
 
 }  // namespace
