@@ -120,15 +120,25 @@ void Tank::Create(const UnitCreateInfo& info) {
 // A type without a hull model cannot stand in the scene; refusing it here
 // names the cause at spawn time instead of failing when it comes into view.
 void Tank::LoadModels() {
-    if (type->model.empty()) throw IEX::TextException("Tank::Create#loading models");
+    if (type->model.empty()) {
+        bool defined = create.tankLibrary && create.tankLibrary->IsDefined(create.type);
+        IEX::ThrowText("Tank::Create#loading models: unit %s: type %d %s %s", create.name.c_str(),
+                       create.type, defined ? "has no Model in" : "is not defined in",
+                       TankLibrary::kFileName);
+    }
     if (!create.models) return;
-    IEX::Guarded("Tank::Create#loading models", [&] {
-        hull.model = create.models->GetModel(type->model.c_str());
-        if (type->hasTurret && !type->turretModel.empty())
-            turret.model = create.models->GetModel(type->turretModel.c_str());
-    });
+    hull.model = LoadModel(type->model);
+    if (type->hasTurret && !type->turretModel.empty()) turret.model = LoadModel(type->turretModel);
     LoadTexture(hull);
     if (turret.model) LoadTexture(turret);
+}
+
+// The loader's own texts pass on (they name the file); anything else names
+// the unit, its type and the model.
+void* Tank::LoadModel(const I3D::Text1024& path) {
+    const std::string failed = I3D::Format("Tank::Create#loading models: unit %s: type %d, %s",
+                                           create.name.c_str(), create.type, path.c_str());
+    return IEX::Guarded(failed.c_str(), [&] { return create.models->GetModel(path.c_str()); });
 }
 
 void Tank::LoadTexture(ModelInstance& instance) {

@@ -227,6 +227,7 @@ class Tank : public MinimapObject {
     void Spawn(const SpawnRequest& request);
     void BuildHealthBar();
     void LoadModels();
+    void* LoadModel(const I3D::Text1024& path);
     void LoadTexture(ModelInstance& instance);
     void FileModel(ModelInstance& instance, bool& filed);
 

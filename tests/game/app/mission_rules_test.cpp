@@ -140,7 +140,9 @@ TEST_F(MissionStart, FailuresKeepTextsAndNameTheStepOtherwise) {
 
 TEST_F(MissionStart, AnUnknownUnitTypeEndsTheStartWithAText) {
     ReadMissions({{"m1.ini", Unit("ghost", 77, 2, 0, 0) + kMainGoal}});
-    EXPECT_EQ(ErrorOf([&] { rules.LoadMission(); }), "Tank::Create#loading models");
+    EXPECT_EQ(ErrorOf([&] { rules.LoadMission(); }),
+              "Tank::Create#loading models: unit ghost: type 77 is not defined in "
+              "Libs\\Tanks.ini");
     EXPECT_EQ(host.state, 0);
 }
 

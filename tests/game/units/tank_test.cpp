@@ -113,9 +113,16 @@ TEST_F(TankTest, CreationFilesTheProxyAndSetsFlagsFromTheType) {
 
 TEST_F(TankTest, TypeWithoutModelOrUndefinedTypeIsRefusedAtCreation) {
     int64_t count = world.tanks.Count();
-    EXPECT_EQ(CreateError(InfoFor(world, kNoModel)), "Tank::Create#loading models");
-    EXPECT_EQ(CreateError(InfoFor(world, 4000)), "Tank::Create#loading models");
-    EXPECT_EQ(CreateError(InfoFor(world, -3)), "Tank::Create#loading models");
+    EXPECT_EQ(CreateError(InfoFor(world, kNoModel)), "Tank::Create#loading models: unit : type " +
+                                                         std::to_string(kNoModel) +
+                                                         " has no Model in Libs\\Tanks.ini");
+    IGAME::UnitCreateInfo named = InfoFor(world, 4000);
+    named.name = "Scout";
+    EXPECT_EQ(CreateError(named),
+              "Tank::Create#loading models: unit Scout: type 4000 is not defined in "
+              "Libs\\Tanks.ini");
+    EXPECT_EQ(CreateError(InfoFor(world, -3)),
+              "Tank::Create#loading models: unit : type -3 is not defined in Libs\\Tanks.ini");
     EXPECT_EQ(world.tanks.Count(), count);
 }
 
@@ -159,7 +166,7 @@ TEST_F(TankTest, LoadFailuresNameTheirCause) {
         bool failModel, textureText, missingTexture;
         const char* error;
     } cases[] = {
-        {true, false, false, "Tank::Create#loading models"},
+        {true, false, false, "Tank::Create#loading models: unit : type 1, Models\\tank.x"},
         {false, true, false, "Tank::Create#loading textures: TextureManager: broken"},
         {false, false, true, "Tank::Create#loading texture: Textures\\camo.bmp"},
     };

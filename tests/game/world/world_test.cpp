@@ -127,7 +127,9 @@ TEST_F(WorldSpawn, AUnitThatCannotBeCreatedLeavesNoTrace) {
         w.SpawnUnit(99, 2, 0, 0, "ghost");  // no such type: no hull model
         FAIL();
     } catch (const IEX::TextException& e) {
-        EXPECT_STREQ(e.Text(), "Tank::Create#loading models");
+        EXPECT_STREQ(e.Text(),
+                     "Tank::Create#loading models: unit ghost: type 99 is not defined in "
+                     "Libs\\Tanks.ini");
     }
     EXPECT_EQ(w.world->Tanks().Count(), 0);
     EXPECT_EQ(w.world->GetMinimap().Objects().Count(), 0);
