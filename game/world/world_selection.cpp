@@ -18,9 +18,9 @@ bool Finite(const Vector2& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// Where the ray through a screen point first meets the ground, for a world
-// whose scene cannot tell (an undrawn world): marched in steps from the
-// near plane to the far plane, then narrowed down by halving.
+// Where the ray through a screen point first meets the ground: marched in
+// steps from the near plane to the far plane, then narrowed down by
+// halving.
 bool RayToGround(const I3D::Matrix4& viewProjection, const I3D::TerrainInterface& terrain,
                  const Vector2& point, Vector2& ground) {
     I3D::Matrix4 inverse;
@@ -55,10 +55,14 @@ bool RayToGround(const I3D::Matrix4& viewProjection, const I3D::TerrainInterface
 
 }  // namespace
 
+// The scene's own answer comes from a coarse node of its tree and can lie
+// many units away from the ground actually under the cursor (a click on a
+// tank then misses it); the exact meeting point of the ray is taken
+// wherever the ray meets the ground, the scene's answer elsewhere.
 bool World::GroundUnder(const Vector2& point, Vector2& ground) {
     if (!created_ || !Finite(point)) return false;
-    if (scene_->GroundUnder(point.x, point.y, ground)) return Finite(ground);
-    return RayToGround(frame_.viewProjection, terrain_, point, ground) && Finite(ground);
+    if (RayToGround(frame_.viewProjection, terrain_, point, ground) && Finite(ground)) return true;
+    return scene_->GroundUnder(point.x, point.y, ground) && Finite(ground);
 }
 
 Tank* World::Pick(const Vector2& point) {

@@ -180,3 +180,31 @@ TEST_F(WorldRender, TheFrameGivesBackTheStatesItChangesAndDrawsTheDragRectangleL
 }
 
 }  // namespace
+
+namespace {
+
+// On hilly ground, from near and far, the ground point under the cursor
+// lies under the cursor: projected back it lands where the cursor is.
+TEST(WorldGroundPoint, TheGroundUnderTheCursorProjectsBackOntoIt) {
+    korvex_test::DrawnWorld w;
+    ASSERT_TRUE(w.Ok());
+    w.CreateMission(11);
+    const Vector3 cameras[][2] = {{{290, 60, -330}, {0.5f, 0, 0}},
+                                  {{0, 200, -300}, {0.6f, 0.3f, 0}},
+                                  {{100, 80, 100}, {0.3f, -1.0f, 0}}};
+    for (const auto& c : cameras) {
+        korvex_test::LookFrom(*w.world, w.context, c[0], c[1]);
+        for (float sx = -0.9f; sx <= 0.9f; sx += 0.3f) {
+            for (float sy = -0.9f; sy <= -0.1f; sy += 0.2f) {
+                I3D::Vector2 g;
+                ASSERT_TRUE(w.world->GroundUnder({sx, sy}, g));
+                Vector3 back = I3D::TransformCoord(
+                    {g.x, w.world->Terrain().GetHeight(g.x, g.y), g.y}, w.context.viewProjection);
+                EXPECT_NEAR(back.x, sx, 0.005f) << c[0].x << " " << sx << " " << sy;
+                EXPECT_NEAR(back.y, sy, 0.005f) << c[0].x << " " << sx << " " << sy;
+            }
+        }
+    }
+}
+
+}  // namespace
