@@ -203,10 +203,19 @@ class Battlefield {
         frame.dt = 0.05f;
         frame.now += 0.05f;
         world->Physics(frame);
+        // The frame that follows brings the darkened patches' mip levels up
+        // to date; that work belongs to the step that darkened them.
+        if (headless_) {
+            auto start = std::chrono::steady_clock::now();
+            headless_->scene->Tree().UpdatePatchMipmaps();
+            mipmapSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
     }
 
     std::unique_ptr<IGAME::World> world;
     IGAME::FrameContext frame;
+    double mipmapSeconds = 0;
 
   private:
     // A camera straight above the map: x and z of the ground map to the
@@ -232,7 +241,9 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     Battlefield field(units, int(state.range(1)), Battlefield::Layout(state.range(2)));
     I3D::SectionProfile& profile = field.world->PhysicsProfile();
     for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
+    field.mipmapSeconds = 0;
     for (auto _ : state) field.Step();
+    state.counters["mipmaps_us"] = field.mipmapSeconds * 1e6 / double(state.iterations());
     // Microseconds per step of the sections that carry the work.
     for (int i : {0, 2, 3, 5, 6})
         state.counters[profile.Get(i).name + "_us"] =

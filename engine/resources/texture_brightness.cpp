@@ -6,21 +6,27 @@
 #include "engine/core/exceptions.h"
 #include "engine/resources/color.h"
 #include "engine/resources/mip_levels.h"
+#include "engine/resources/texel_edit.h"
 #include "engine/resources/texture_level.h"
 #include "engine/resources/texture_manager.h"
 
 namespace I3D {
 
-namespace {
-
-struct Channels {
-    int a = 0, r = 0, g = 0, b = 0;
-};
-
-// The mean of the 2 x 2 block that holds (x, y), as far as it lies inside a
-// level of width x height: each channel summed, scaled and truncated.
-Channels BlockMean(const LockedLevel& level, int32_t width, int32_t height, int32_t x, int32_t y) {
+TexelChannels BlockMean(const LockedLevel& level, int32_t width, int32_t height, int32_t x,
+                        int32_t y) {
     int32_t x0 = x - x % 2, y0 = y - y % 2;
+    if (x0 + 1 < width && y0 + 1 < height) {
+        // A whole block (nearly always): a quarter of each sum, truncated, is
+        // what the general path below computes.
+        const uint32_t* top = level.Row(uint32_t(y0)) + x0;
+        const uint32_t* bottom = level.Row(uint32_t(y0 + 1)) + x0;
+        auto mean = [&](int shift) {
+            return int((((top[0] >> shift) & 0xFF) + ((top[1] >> shift) & 0xFF) +
+                        ((bottom[0] >> shift) & 0xFF) + ((bottom[1] >> shift) & 0xFF)) >>
+                       2);
+        };
+        return {mean(24), mean(16), mean(8), mean(0)};
+    }
     int count = 0;
     int sum[4] = {0, 0, 0, 0};
     for (int32_t j = y0; j < y0 + 2 && j < height; ++j) {
@@ -36,30 +42,32 @@ Channels BlockMean(const LockedLevel& level, int32_t width, int32_t height, int3
     return {mean(0), mean(1), mean(2), mean(3)};
 }
 
-}  // namespace
-
-void TextureManager::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
+bool BrightenLevel0(IDirect3DTexture8* texture, int x, int y, int amount,
+                    TexelChannels* blockMean) {
     D3DSURFACE_DESC desc;
     if (FAILED(texture->GetLevelDesc(0, &desc))) {
         IEX::ThrowText("TextureManager::Brightness: Can't get description of Texture level 0");
     }
     bool inside = x >= 0 && y >= 0 && uint32_t(x) < desc.Width && uint32_t(y) < desc.Height;
-    bool hasMips = texture->GetLevelCount() > 1;
-    Channels above;
-    {
-        LockedLevel level(texture, 0);
-        if (!level.Locked() || !level.HasData() || !level.PitchHolds(desc.Width)) {
-            IEX::ThrowText("TextureManager::Brightness can't lock texture");
-        }
-        if (inside) {
-            uint32_t& texel = level.Row(uint32_t(y))[x];
-            texel = AddBrightness(texel, amount);
-            if (hasMips) above = BlockMean(level, int32_t(desc.Width), int32_t(desc.Height), x, y);
-        }
-        if (FAILED(level.Unlock()))
-            IEX::ThrowText("TextureManager::Brightness can't unlock texture");
+    LockedLevel level(texture, 0);
+    if (!level.Locked() || !level.HasData() || !level.PitchHolds(desc.Width)) {
+        IEX::ThrowText("TextureManager::Brightness can't lock texture");
     }
-    if (inside && hasMips) UpdateMipmaps(texture, x, y, above.a, above.r, above.g, above.b);
+    if (inside) {
+        uint32_t& texel = level.Row(uint32_t(y))[x];
+        texel = AddBrightness(texel, amount);
+        if (blockMean && texture->GetLevelCount() > 1)
+            *blockMean = BlockMean(level, int32_t(desc.Width), int32_t(desc.Height), x, y);
+    }
+    if (FAILED(level.Unlock())) IEX::ThrowText("TextureManager::Brightness can't unlock texture");
+    return inside;
+}
+
+void TextureManager::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
+    TexelChannels above;
+    bool inside = BrightenLevel0(texture, x, y, amount, &above);
+    if (inside && texture->GetLevelCount() > 1)
+        UpdateMipmaps(texture, x, y, above.a, above.r, above.g, above.b);
 }
 
 void TextureManager::BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius,
@@ -70,13 +78,8 @@ void TextureManager::BrightnessArea(IDirect3DTexture8* texture, int x, int y, in
     }
     // Texels outside the texture change nothing, so only the part of the
     // square inside it is visited.
-    int64_t iFrom = std::max<int64_t>(-int64_t(radius), -int64_t(x));
-    int64_t iTo = std::min<int64_t>(radius, int64_t(desc.Width) - 1 - x);
-    int64_t jFrom = std::max<int64_t>(-int64_t(radius), -int64_t(y));
-    int64_t jTo = std::min<int64_t>(radius, int64_t(desc.Height) - 1 - y);
-    for (int64_t i = iFrom; i <= iTo; ++i) {
-        for (int64_t j = jFrom; j <= jTo; ++j) Brightness(texture, int(x + i), int(y + j), amount);
-    }
+    ForEachTexelOfSquare(desc.Width, desc.Height, x, y, radius,
+                         [&](int tx, int ty) { Brightness(texture, tx, ty, amount); });
 }
 
 void TextureManager::UpdateMipmaps(IDirect3DTexture8* texture, int x, int y, int a, int r, int g,
@@ -101,7 +104,7 @@ void TextureManager::UpdateMipmaps(IDirect3DTexture8* texture, int x, int y, int
         }
         level.Row(uint32_t(y))[x] = PackColor(a, r, g, b);
         if (L + 1 < levels) {
-            Channels next = BlockMean(level, width, height, x, y);
+            TexelChannels next = BlockMean(level, width, height, x, y);
             a = next.a;
             r = next.r;
             g = next.g;

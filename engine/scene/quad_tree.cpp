@@ -361,4 +361,21 @@ void QuadTree::RebuildPatchMipMaps() {
     if (root_) root_->RebuildPatchMipMaps();
 }
 
+void QuadTree::UpdatePatchMipmaps() {
+    if (root_) root_->UpdatePatchMipmaps();
+}
+
+void QuadTree::DarkenGround(float x, float z, int amount, int radius) {
+    const QTNode* node = FindPatchNode(x, z);
+    if (!node) return;
+    // The tree owns its nodes; the search is shared with the const readers.
+    auto* patch = const_cast<QTNodeTerraTex*>(static_cast<const QTNodeTerraTex*>(node));
+    if (!patch->patchTexture) return;
+    if (radius > 0)
+        patch->pendingMipmaps.BrightnessArea(patch->patchTexture, TexelX(x), TexelZ(z), radius,
+                                             -amount);
+    else
+        patch->pendingMipmaps.Brightness(patch->patchTexture, TexelX(x), TexelZ(z), -amount);
+}
+
 }  // namespace I3D

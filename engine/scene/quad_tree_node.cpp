@@ -137,6 +137,11 @@ void QTNode::RebuildPatchMipMaps() {
         if (child) child->RebuildPatchMipMaps();
 }
 
+void QTNode::UpdatePatchMipmaps() {
+    for (QTNode* child : children)
+        if (child) child->UpdatePatchMipmaps();
+}
+
 void QTNode::DrawWater(const RenderContext* context) {
     for (QTNode* child : children)
         if (child) child->DrawWater(context);
@@ -255,6 +260,7 @@ QTNodeTerraTex::~QTNodeTerraTex() {
 }
 
 void QTNodeTerraTex::ReleasePatchTexture() {
+    pendingMipmaps.Forget();
     if (patchTexture) patchTexture->Release();
     patchTexture = nullptr;
 }
@@ -309,7 +315,13 @@ void QTNodeTerraTex::RegeneratePatchTextures(const RenderContext* context) {
 }
 
 void QTNodeTerraTex::RebuildPatchMipMaps() {
-    if (patchTexture) CreateMipMaps(patchTexture, 0);
+    if (!patchTexture) return;
+    pendingMipmaps.Apply(patchTexture);
+    CreateMipMaps(patchTexture, 0);
+}
+
+void QTNodeTerraTex::UpdatePatchMipmaps() {
+    if (patchTexture) pendingMipmaps.Apply(patchTexture);
 }
 
 void QTNodeTerraTex::DrawWater(const RenderContext* context) {
@@ -331,7 +343,10 @@ void QTNodeTerraTex::Restore(const RenderContext* context, bool full) {
 void QTNodeTerraTex::Render(const RenderContext* context) {
     if (!context || !context->device) return;
     IDirect3DDevice8* device = context->device;
-    if (patchTexture) device->SetTexture(0, patchTexture);
+    if (patchTexture) {
+        pendingMipmaps.Apply(patchTexture);
+        device->SetTexture(0, patchTexture);
+    }
     device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
     RenderableIndexTex2::Render(context);

@@ -10,6 +10,7 @@
 
 #include "engine/core/growable_array.h"
 #include "engine/core/matrix.h"
+#include "engine/resources/deferred_mipmaps.h"
 #include "engine/scene/managed_object.h"
 #include "engine/scene/renderable.h"
 #include "engine/scene/water_plane.h"
@@ -46,6 +47,7 @@ class QTNode {
     virtual int RemoveManagedObject(ManagedObject* object);
     virtual void RegeneratePatchTextures(const RenderContext* context);
     virtual void RebuildPatchMipMaps();
+    virtual void UpdatePatchMipmaps();
     virtual void DrawWater(const RenderContext* context);
     virtual void Restore(const RenderContext* context, bool full);
 
@@ -133,6 +135,7 @@ class QTNodeTerraTex : public QTNodeTerra, public RenderableIndexTex2 {
     void SceneStep() override;
     void RegeneratePatchTextures(const RenderContext* context) override;
     void RebuildPatchMipMaps() override;
+    void UpdatePatchMipmaps() override;
     void DrawWater(const RenderContext* context) override;
     void Restore(const RenderContext* context, bool full) override;
     // The patch's device resources are made when the tree is linked.
@@ -141,6 +144,8 @@ class QTNodeTerraTex : public QTNodeTerra, public RenderableIndexTex2 {
     void Render(const RenderContext* context) override;
 
     IDirect3DTexture8* patchTexture = nullptr;
+    // Ground darkened since the mip levels were last brought up to date.
+    DeferredMipmaps pendingMipmaps;
     std::vector<TwoLayerVertex> vertexGrid;
     int n = 0;
     WaterPlane water;

@@ -76,6 +76,9 @@ void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, floa
                           IDirect3DTexture8* source, bool rebuildMipMaps) {
     int step = 0;
     try {
+        // The stamp blends into level 0 as the darkened ground left it, with
+        // the mip levels as they stood then.
+        UpdatePatchMipmaps();
         step = 2;
         LockedTexture src;
         if (!source || !LockLevel0(source, src))

@@ -64,13 +64,7 @@ const void* QuadTreeScene::Device() {
 
 // Tracks, craters and scorch marks darken the patch texture under the point.
 void QuadTreeScene::DarkenGround(float x, float z, int amount, int radius) {
-    IDirect3DTexture8* patch = tree_.PatchTextureAt(x, 0, z);
-    if (!patch) return;
-    if (radius > 0)
-        I3D::TextureManager::BrightnessArea(patch, tree_.TexelX(x), tree_.TexelZ(z), radius,
-                                            -amount);
-    else
-        I3D::TextureManager::Brightness(patch, tree_.TexelX(x), tree_.TexelZ(z), -amount);
+    tree_.DarkenGround(x, z, amount, radius);
 }
 
 void* QuadTreeScene::GetTreeModel(const char* path) {

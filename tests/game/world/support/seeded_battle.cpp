@@ -182,6 +182,7 @@ uint64_t SeededBattle::Checksum() const {
     for (const IGAME::Projectile* shell : world.Projectiles()) HashProjectile(h, *shell);
     h.Int(world.ParticleEffects().Count());
     I3D::QuadTree& tree = drawn_->scene->Tree();
+    tree.UpdatePatchMipmaps();
     const float patch = 2 * kWorldHalf / kPatchesPerSide;
     for (int row = 0; row < kPatchesPerSide; ++row) {
         for (int column = 0; column < kPatchesPerSide; ++column) {

@@ -1,0 +1,97 @@
+#include "engine/resources/deferred_mipmaps.h"
+
+#include <algorithm>
+
+#include "engine/core/exceptions.h"
+#include "engine/resources/color.h"
+#include "engine/resources/mip_levels.h"
+#include "engine/resources/texel_edit.h"
+#include "engine/resources/texture_level.h"
+
+namespace I3D {
+
+namespace {
+
+void DescribeLevel0(IDirect3DTexture8* texture, D3DSURFACE_DESC& desc, const char* text) {
+    if (FAILED(texture->GetLevelDesc(0, &desc))) IEX::ThrowText(text);
+}
+
+constexpr const char* kBrightnessDescText =
+    "TextureManager::Brightness: Can't get description of Texture level 0";
+
+}  // namespace
+
+void DeferredMipmaps::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
+    if (BrightenLevel0(texture, x, y, amount, nullptr) && texture->GetLevelCount() > 1)
+        Remember(texture, x, y);
+}
+
+void DeferredMipmaps::BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius,
+                                     int amount) {
+    D3DSURFACE_DESC desc;
+    DescribeLevel0(texture, desc, kBrightnessDescText);
+    ForEachTexelOfSquare(desc.Width, desc.Height, x, y, radius,
+                         [&](int tx, int ty) { Brightness(texture, tx, ty, amount); });
+}
+
+void DeferredMipmaps::Remember(IDirect3DTexture8* texture, int x, int y) {
+    D3DSURFACE_DESC desc;
+    DescribeLevel0(texture, desc, kBrightnessDescText);
+    int32_t width = MipSide(int32_t(desc.Width), 1), height = MipSide(int32_t(desc.Height), 1);
+    int32_t cx = x / 2, cy = y / 2;
+    // Off an odd edge: no place in level 1, so nothing above changes.
+    if (cx >= width || cy >= height) return;
+    if (markedWidth_ != width || marked_.size() != size_t(width) * size_t(height)) {
+        Forget();
+        marked_.assign(size_t(width) * size_t(height), 0);
+        markedWidth_ = width;
+    }
+    uint8_t& mark = marked_[size_t(cy) * size_t(width) + size_t(cx)];
+    if (mark) return;
+    mark = 1;
+    touched_.push_back(uint32_t(cy) << 16 | uint32_t(cx));
+}
+
+void DeferredMipmaps::Forget() {
+    for (uint32_t cell : touched_)
+        marked_[size_t(cell >> 16) * size_t(markedWidth_) + (cell & 0xFFFF)] = 0;
+    touched_.clear();
+}
+
+void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
+    if (touched_.empty()) return;
+    std::vector<uint32_t> cells = touched_;
+    Forget();
+    D3DSURFACE_DESC desc;
+    DescribeLevel0(texture, desc,
+                   "TextureManager::UpdateMipmaps: Can't get description of Texture level 0");
+    DWORD levels = texture->GetLevelCount();
+    int32_t belowWidth = int32_t(desc.Width), belowHeight = int32_t(desc.Height);
+    for (DWORD L = 1; L < levels && !cells.empty(); ++L) {
+        int32_t width = MipSide(belowWidth, 1), height = MipSide(belowHeight, 1);
+        LockedLevel below(texture, UINT(L - 1));
+        LockedLevel level(texture, UINT(L));
+        if (!below.Locked() || !below.HasData() || !below.PitchHolds(uint32_t(belowWidth)) ||
+            !level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
+            IEX::ThrowText("Tank::DrawTracks can't lock texture");
+        }
+        size_t kept = 0;
+        for (uint32_t cell : cells) {
+            int32_t x = int32_t(cell & 0xFFFF), y = int32_t(cell >> 16);
+            // Falls off an odd edge: no place here, nor in the levels above.
+            if (x >= width || y >= height) continue;
+            TexelChannels mean = BlockMean(below, belowWidth, belowHeight, 2 * x, 2 * y);
+            level.Row(uint32_t(y))[x] = PackColor(mean.a, mean.r, mean.g, mean.b);
+            cells[kept++] = uint32_t(y / 2) << 16 | uint32_t(x / 2);
+        }
+        if (FAILED(level.Unlock()) || FAILED(below.Unlock()))
+            IEX::ThrowText("TextureManager::Brightness can't unlock texture");
+        cells.resize(kept);
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        belowWidth = width;
+        belowHeight = height;
+    }
+}
+
+}  // namespace I3D

@@ -1,0 +1,42 @@
+#pragma once
+// Texel edits of one texture whose mip levels are brought up to date later,
+// all at once: an edit changes level 0 and remembers the texel; Apply then
+// recomputes, level by level, only the texels above the remembered ones,
+// each from the 2 x 2 block below it. The result is the one the texture
+// manager's immediate edits give, whatever the number and order of edits,
+// as long as nothing else writes the texture in between (call Apply first).
+// Ground that is darkened hundreds of times per frame pays one chain per
+// touched texel and frame instead of one chain per edit.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/platform/d3d8.h"
+
+namespace I3D {
+
+class DeferredMipmaps {
+  public:
+    // TextureManager::Brightness on level 0 alone; the same error texts.
+    void Brightness(IDirect3DTexture8* texture, int x, int y, int amount);
+    // TextureManager::BrightnessArea on level 0 alone.
+    void BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius, int amount);
+    // Brings the mip levels of texture up to date with every edit since the
+    // last Apply. Raises the texts of TextureManager::UpdateMipmaps when a
+    // level cannot be described, locked or unlocked.
+    void Apply(IDirect3DTexture8* texture);
+    // Drops the remembered edits (the texture was rebuilt or replaced).
+    void Forget();
+    bool Pending() const { return !touched_.empty(); }
+
+  private:
+    void Remember(IDirect3DTexture8* texture, int x, int y);
+
+    // Level-1 texels above the edited ones, as y << 16 | x, each once.
+    std::vector<uint32_t> touched_;
+    // Which level-1 texels are in touched_, row by row.
+    std::vector<uint8_t> marked_;
+    int32_t markedWidth_ = 0;
+};
+
+}  // namespace I3D
