@@ -15,6 +15,7 @@
 #include "game/units/model_instance.h"
 #include "game/units/selection_marker.h"
 #include "game/units/spawn_interface.h"
+#include "game/units/unit_pose_cache.h"
 
 namespace I3D {
 struct RenderContext;
@@ -208,6 +209,8 @@ class Tank : public MinimapObject {
     I3D::Vector3 OnGround(float x, float z) const;
     I3D::Vector3 GroundNormal() const;
     I3D::Matrix4 GunAtOrigin() const;
+    const UnitPoseCache::GunFrame& GunFrameAtOrigin() const;
+    UnitPivots Pivots() const;
     float SpeedLimit(float wanted) const;
 
     void OrderLogic(bool think, int& step);
@@ -234,6 +237,8 @@ class Tank : public MinimapObject {
     // The frame being stepped, so that orders given from inside Physics see
     // the same clock as Physics itself.
     const FrameContext* current_ = nullptr;
+    // What the matrices and the ground normal were last built from.
+    mutable UnitPoseCache poses_;
     bool proxyFiled_ = false;
     bool hullFiled_ = false;
     bool turretFiled_ = false;

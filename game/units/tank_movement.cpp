@@ -53,7 +53,7 @@ float Tank::SpeedLimit(float wanted) const {
 
 I3D::Vector3 Tank::GroundNormal() const {
     if (type->canMove && !type->isShip && !type->isAirplane && create.scene)
-        return create.scene->GetNormal(hull.position.x, hull.position.z);
+        return poses_.Normal(*create.scene, hull.position.x, hull.position.z);
     return {0, 1, 0};
 }
 
@@ -362,13 +362,13 @@ void Tank::RaiseDust() {
 
 void Tank::RebuildMatrices() {
     Vector3 normal = GroundNormal();
-    UnitPivots pivots{type->turnPivot, type->pitchRollPivot, type->turretTurnPivot,
-                      type->turretPitchPivot};
-    if (moved || turnRate != 0) hull.world = HullMatrix(pivots, hull.position, heading, normal);
+    UnitPivots pivots = Pivots();
+    if (moved || turnRate != 0) hull.world = poses_.Hull(pivots, hull.position, heading, normal);
     if (flags & FlagTurret) {
         if (moved) turret.position = hull.position;
         if (moved || turnRate != 0 || turretRate != 0 || gunPitchRate != 0)
-            turret.world = GunMatrix(pivots, hull.position, heading, normal, turretAngle, gunPitch);
+            turret.world =
+                poses_.Gun(pivots, hull.position, heading, normal, turretAngle, gunPitch);
     }
 }
 

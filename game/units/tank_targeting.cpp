@@ -52,19 +52,26 @@ void Tank::CallForHelp(Tank* attacker) {
     }
 }
 
-I3D::Matrix4 Tank::GunAtOrigin() const {
-    UnitPivots pivots{type->turnPivot, type->pitchRollPivot, type->turretTurnPivot,
-                      type->turretPitchPivot};
+UnitPivots Tank::Pivots() const {
+    return {type->turnPivot, type->pitchRollPivot, type->turretTurnPivot, type->turretPitchPivot};
+}
+
+const UnitPoseCache::GunFrame& Tank::GunFrameAtOrigin() const {
     Vector3 normal(0, 1, 0);
-    if (create.scene) normal = create.scene->GetNormal(hull.position.x, hull.position.z);
-    return GunMatrix(pivots, Vector3(), heading, normal, turretAngle, gunPitch);
+    if (create.scene) normal = poses_.Normal(*create.scene, hull.position.x, hull.position.z);
+    return poses_.GunAtOrigin(Pivots(), heading, normal, turretAngle, gunPitch);
+}
+
+I3D::Matrix4 Tank::GunAtOrigin() const {
+    return GunFrameAtOrigin().gun;
 }
 
 void Tank::Aim(const Vector3& point) {
-    I3D::Matrix4 gun = GunAtOrigin();
-    I3D::Matrix4 inverse;
+    const UnitPoseCache::GunFrame& frame = GunFrameAtOrigin();
     // A degenerate gun frame cannot be aimed in; the rates stay as they are.
-    if (!gun.Inverse(inverse)) return;
+    if (!frame.invertible) return;
+    const I3D::Matrix4& gun = frame.gun;
+    const I3D::Matrix4& inverse = frame.inverse;
     Vector3 muzzle = hull.position + I3D::TransformCoord(type->projectileSpawnPos, gun);
     Vector3 aim;
     if (attackTarget)

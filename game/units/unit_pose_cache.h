@@ -1,0 +1,81 @@
+#pragma once
+// The matrices of one unit, kept with what they were built from: a unit
+// whose place, heading, ground and aim did not change since the last step
+// gets them back instead of building them again. Inputs are compared by
+// their bits, so a kept matrix is always the one the builder would give.
+
+#include <cstring>
+
+#include "engine/core/matrix.h"
+#include "game/units/unit_matrices.h"
+
+namespace IGAME {
+
+class UnitScene;
+
+// One value with the inputs it was made from.
+template <class Key, class Value>
+class Memo {
+  public:
+    template <class Make>
+    const Value& Get(const Key& key, Make&& make) {
+        if (!valid_ || std::memcmp(&key_, &key, sizeof(Key)) != 0) {
+            value_ = make();
+            key_ = key;
+            valid_ = true;
+        }
+        return value_;
+    }
+    void Forget() { valid_ = false; }
+
+  private:
+    Key key_{};
+    Value value_{};
+    bool valid_ = false;
+};
+
+class UnitPoseCache {
+  public:
+    // The gun frame at the origin, for aiming and firing.
+    struct GunFrame {
+        I3D::Matrix4 gun;
+        I3D::Matrix4 inverse;
+        // False when the frame is degenerate (inverse unset).
+        bool invertible = false;
+    };
+
+    // scene.GetNormal(x, z); the ground does not change under a unit.
+    const I3D::Vector3& Normal(UnitScene& scene, float x, float z);
+    const I3D::Matrix4& Hull(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
+                             const I3D::Vector3& normal);
+    const I3D::Matrix4& Gun(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
+                            const I3D::Vector3& normal, float turretAngle, float gunPitch);
+    const GunFrame& GunAtOrigin(const UnitPivots& pivots, float heading, const I3D::Vector3& normal,
+                                float turretAngle, float gunPitch);
+
+  private:
+    struct NormalKey {
+        const UnitScene* scene;
+        float x, z;
+    };
+    struct HullKey {
+        UnitPivots pivots;
+        I3D::Vector3 position;
+        float heading;
+        I3D::Vector3 normal;
+    };
+    struct GunKey {
+        UnitPivots pivots;
+        I3D::Vector3 position;
+        float heading;
+        I3D::Vector3 normal;
+        float turretAngle, gunPitch;
+    };
+
+    Memo<NormalKey, I3D::Vector3> normal_;
+    Memo<HullKey, I3D::Matrix4> hull_;
+    Memo<GunKey, I3D::Matrix4> gun_;
+    Memo<GunKey, GunFrame> gunAtOrigin_;
+};
+
+}  // namespace IGAME
