@@ -209,7 +209,7 @@ class Tank : public MinimapObject {
     I3D::Vector3 OnGround(float x, float z) const;
     I3D::Vector3 GroundNormal() const;
     I3D::Matrix4 GunAtOrigin() const;
-    const UnitPoseCache::GunFrame& GunFrameAtOrigin() const;
+    const UnitPoseCache::GunFrameAtOrigin& GunFrameAtOrigin() const;
     UnitPivots Pivots() const;
     float SpeedLimit(float wanted) const;
 

@@ -33,23 +33,32 @@ Matrix4 OrientOnGround(const Vector3& position, float heading, const Vector3& no
     return Tilt(normal, heading) * Matrix4::RotationY(heading) * Matrix4::Translation(position);
 }
 
-static Matrix4 TiltAboutPivot(const UnitPivots& p, float heading, const Vector3& normal) {
+Matrix4 TiltAboutPivot(const UnitPivots& p, float heading, const Vector3& normal) {
     return Matrix4::Translation(-p.pitchRoll) * Tilt(normal, heading) *
            Matrix4::Translation(p.pitchRoll);
 }
 
+Matrix4 HeadingTurn(const UnitPivots& p, float heading) {
+    return RotationYAbout(heading, p.turn.x, p.turn.z);
+}
+
+Matrix4 GunFrame(const UnitPivots& p, const Matrix4& tilt, const Matrix4& headingTurn,
+                 float turretAngle, float gunPitch) {
+    return tilt * RotationXAbout(-gunPitch, p.turretPitch.y, p.turretPitch.z) *
+           RotationYAbout(turretAngle, p.turretTurn.x, p.turretTurn.z) * headingTurn;
+}
+
 Matrix4 HullMatrix(const UnitPivots& p, const Vector3& position, float heading,
                    const Vector3& normal) {
-    return TiltAboutPivot(p, heading, normal) * RotationYAbout(heading, p.turn.x, p.turn.z) *
+    return TiltAboutPivot(p, heading, normal) * HeadingTurn(p, heading) *
            Matrix4::Translation(position);
 }
 
 Matrix4 GunMatrix(const UnitPivots& p, const Vector3& position, float heading,
                   const Vector3& normal, float turretAngle, float gunPitch) {
-    return TiltAboutPivot(p, heading, normal) *
-           RotationXAbout(-gunPitch, p.turretPitch.y, p.turretPitch.z) *
-           RotationYAbout(turretAngle, p.turretTurn.x, p.turretTurn.z) *
-           RotationYAbout(heading, p.turn.x, p.turn.z) * Matrix4::Translation(position);
+    return GunFrame(p, TiltAboutPivot(p, heading, normal), HeadingTurn(p, heading), turretAngle,
+                    gunPitch) *
+           Matrix4::Translation(position);
 }
 
 float HeadingOf(float dx, float dz) {

@@ -24,6 +24,17 @@ struct UnitPivots {
     I3D::Vector3 turretPitch;
 };
 
+// The pieces of the two below, so that a unit can keep the ones whose
+// inputs did not change; the products are taken in the same order, so the
+// results are the same to the bit.
+// The tilt onto the ground about the pitch-and-roll pivot.
+I3D::Matrix4 TiltAboutPivot(const UnitPivots& pivots, float heading, const I3D::Vector3& normal);
+// The turn to heading about the turn pivot.
+I3D::Matrix4 HeadingTurn(const UnitPivots& pivots, float heading);
+// The gun matrix without the final translation to the unit's position.
+I3D::Matrix4 GunFrame(const UnitPivots& pivots, const I3D::Matrix4& tilt,
+                      const I3D::Matrix4& headingTurn, float turretAngle, float gunPitch);
+
 I3D::Matrix4 HullMatrix(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
                         const I3D::Vector3& normal);
 I3D::Matrix4 GunMatrix(const UnitPivots& pivots, const I3D::Vector3& position, float heading,

@@ -11,25 +11,47 @@ const Vector3& UnitPoseCache::Normal(UnitScene& scene, float x, float z) {
     return normal_.Get({&scene, x, z}, [&] { return scene.GetNormal(x, z); });
 }
 
+const Matrix4& UnitPoseCache::Tilt(const UnitPivots& pivots, float heading, const Vector3& normal) {
+    return tilt_.Get({pivots, heading, normal},
+                     [&] { return TiltAboutPivot(pivots, heading, normal); });
+}
+
+// The heading turn does not depend on the normal; its key carries a zero
+// one only to share one key type.
+const Matrix4& UnitPoseCache::Turn(const UnitPivots& pivots, float heading) {
+    return turn_.Get({pivots, heading, Vector3()}, [&] { return HeadingTurn(pivots, heading); });
+}
+
+const Matrix4& UnitPoseCache::Frame(const AimKey& key) {
+    return frame_.Get(key, [&] {
+        return GunFrame(key.pivots, Tilt(key.pivots, key.heading, key.normal),
+                        Turn(key.pivots, key.heading), key.turretAngle, key.gunPitch);
+    });
+}
+
 const Matrix4& UnitPoseCache::Hull(const UnitPivots& pivots, const Vector3& position, float heading,
                                    const Vector3& normal) {
-    return hull_.Get({pivots, position, heading, normal},
-                     [&] { return HullMatrix(pivots, position, heading, normal); });
+    return hull_.Get({pivots, heading, normal, position}, [&] {
+        return Tilt(pivots, heading, normal) * Turn(pivots, heading) *
+               Matrix4::Translation(position);
+    });
 }
 
 const Matrix4& UnitPoseCache::Gun(const UnitPivots& pivots, const Vector3& position, float heading,
                                   const Vector3& normal, float turretAngle, float gunPitch) {
-    return gun_.Get({pivots, position, heading, normal, turretAngle, gunPitch}, [&] {
-        return GunMatrix(pivots, position, heading, normal, turretAngle, gunPitch);
-    });
+    AimKey aim{pivots, heading, normal, turretAngle, gunPitch};
+    return gun_.Get({aim, position}, [&] { return Frame(aim) * Matrix4::Translation(position); });
 }
 
-const UnitPoseCache::GunFrame& UnitPoseCache::GunAtOrigin(const UnitPivots& pivots, float heading,
-                                                          const Vector3& normal, float turretAngle,
-                                                          float gunPitch) {
-    return gunAtOrigin_.Get({pivots, Vector3(), heading, normal, turretAngle, gunPitch}, [&] {
-        GunFrame frame;
-        frame.gun = GunMatrix(pivots, Vector3(), heading, normal, turretAngle, gunPitch);
+const UnitPoseCache::GunFrameAtOrigin& UnitPoseCache::GunAtOrigin(const UnitPivots& pivots,
+                                                                  float heading,
+                                                                  const Vector3& normal,
+                                                                  float turretAngle,
+                                                                  float gunPitch) {
+    AimKey aim{pivots, heading, normal, turretAngle, gunPitch};
+    return gunAtOrigin_.Get(aim, [&] {
+        GunFrameAtOrigin frame;
+        frame.gun = Frame(aim) * Matrix4::Translation(Vector3());
         frame.invertible = frame.gun.Inverse(frame.inverse);
         return frame;
     });

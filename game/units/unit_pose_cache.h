@@ -1,8 +1,11 @@
 #pragma once
 // The matrices of one unit, kept with what they were built from: a unit
 // whose place, heading, ground and aim did not change since the last step
-// gets them back instead of building them again. Inputs are compared by
-// their bits, so a kept matrix is always the one the builder would give.
+// gets them back instead of building them again, and the hull, the gun and
+// the aiming frame share the pieces they have in common. Inputs are compared
+// by their bits and the products are taken as the builders of
+// unit_matrices.h take them, so a kept matrix is always the one the builder
+// would give.
 
 #include <cstring>
 
@@ -26,7 +29,6 @@ class Memo {
         }
         return value_;
     }
-    void Forget() { valid_ = false; }
 
   private:
     Key key_{};
@@ -37,7 +39,7 @@ class Memo {
 class UnitPoseCache {
   public:
     // The gun frame at the origin, for aiming and firing.
-    struct GunFrame {
+    struct GunFrameAtOrigin {
         I3D::Matrix4 gun;
         I3D::Matrix4 inverse;
         // False when the frame is degenerate (inverse unset).
@@ -46,36 +48,55 @@ class UnitPoseCache {
 
     // scene.GetNormal(x, z); the ground does not change under a unit.
     const I3D::Vector3& Normal(UnitScene& scene, float x, float z);
+    // HullMatrix of these inputs.
     const I3D::Matrix4& Hull(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
                              const I3D::Vector3& normal);
+    // GunMatrix of these inputs.
     const I3D::Matrix4& Gun(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
                             const I3D::Vector3& normal, float turretAngle, float gunPitch);
-    const GunFrame& GunAtOrigin(const UnitPivots& pivots, float heading, const I3D::Vector3& normal,
-                                float turretAngle, float gunPitch);
+    // GunMatrix at the origin, and its inverse.
+    const GunFrameAtOrigin& GunAtOrigin(const UnitPivots& pivots, float heading,
+                                        const I3D::Vector3& normal, float turretAngle,
+                                        float gunPitch);
 
   private:
     struct NormalKey {
         const UnitScene* scene;
         float x, z;
     };
-    struct HullKey {
+    struct HeadingKey {
         UnitPivots pivots;
-        I3D::Vector3 position;
         float heading;
         I3D::Vector3 normal;
     };
-    struct GunKey {
+    struct PlaceKey {
         UnitPivots pivots;
+        float heading;
+        I3D::Vector3 normal;
         I3D::Vector3 position;
+    };
+    struct AimKey {
+        UnitPivots pivots;
         float heading;
         I3D::Vector3 normal;
         float turretAngle, gunPitch;
     };
+    struct GunPlaceKey {
+        AimKey aim;
+        I3D::Vector3 position;
+    };
+
+    const I3D::Matrix4& Tilt(const UnitPivots& pivots, float heading, const I3D::Vector3& normal);
+    const I3D::Matrix4& Turn(const UnitPivots& pivots, float heading);
+    const I3D::Matrix4& Frame(const AimKey& key);
 
     Memo<NormalKey, I3D::Vector3> normal_;
-    Memo<HullKey, I3D::Matrix4> hull_;
-    Memo<GunKey, I3D::Matrix4> gun_;
-    Memo<GunKey, GunFrame> gunAtOrigin_;
+    Memo<HeadingKey, I3D::Matrix4> tilt_;
+    Memo<HeadingKey, I3D::Matrix4> turn_;
+    Memo<AimKey, I3D::Matrix4> frame_;
+    Memo<PlaceKey, I3D::Matrix4> hull_;
+    Memo<GunPlaceKey, I3D::Matrix4> gun_;
+    Memo<AimKey, GunFrameAtOrigin> gunAtOrigin_;
 };
 
 }  // namespace IGAME
