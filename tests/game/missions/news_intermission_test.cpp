@@ -64,9 +64,9 @@ TEST(NewsIntermissionTest, ChannelLogoFollowsTheSceneTickerTopicAndStyle) {
         stage.news.SetTopic(c.topic);
         stage.news.SetTickerStyle(c.style);
         stage.Frame();
-        const DrawnText* gnn = stage.FindText("GNN");
-        EXPECT_EQ(gnn != nullptr, c.logo == kGnn);
-        EXPECT_EQ(stage.FindText("AlGazeera") != nullptr, c.logo == kAlGazeera);
+        const auto gnn = stage.FindText("GNN");
+        EXPECT_EQ(gnn.has_value(), c.logo == kGnn);
+        EXPECT_EQ(stage.FindText("AlGazeera").has_value(), c.logo == kAlGazeera);
         if (c.logo == kGnn && gnn) {
             EXPECT_NEAR(gnn->x, 0.75f, kNear);
             EXPECT_NEAR(gnn->y, -0.55f, kNear);
@@ -98,8 +98,8 @@ TEST(NewsIntermissionTest, TickerRunsLeftRestartsAfterItsLengthAndStandsStillWhi
         stage.Frame();
         expected += 0.15f;
         if (expected > 4.0f) expected = 0;  // 40 x 0.05 + 2.0
-        const DrawnText* text = stage.FindText(ticker);
-        ASSERT_NE(text, nullptr) << "frame " << frame;
+        const auto text = stage.FindText(ticker);
+        ASSERT_TRUE(text.has_value()) << "frame " << frame;
         EXPECT_NEAR(text->x, 1.0f - expected, kNear) << "frame " << frame;
         EXPECT_NEAR(text->y, -0.86f, kNear);
     }
@@ -137,8 +137,8 @@ TEST(NewsIntermissionTest, TextPageCentresEachLineAndDarkensLast) {
     const char* lines[] = {"The valley", "is quiet", "tonight."};
     const float ys[] = {0.04f, -0.08f, -0.20f};
     for (int i = 0; i < 3; ++i) {
-        const DrawnText* line = stage.FindText(lines[i]);
-        ASSERT_NE(line, nullptr) << lines[i];
+        const auto line = stage.FindText(lines[i]);
+        ASSERT_TRUE(line.has_value()) << lines[i];
         EXPECT_NEAR(line->x, -0.03f * float(std::string(lines[i]).size()), kNear) << lines[i];
         EXPECT_NEAR(line->y, ys[i], kNear) << lines[i];
         EXPECT_NEAR(line->charWidth, 0.06f, kNear);
@@ -190,8 +190,8 @@ TEST(NewsIntermissionTest, BreakingNewsDrawsTheLitEarthAdditiveCloudsAndWireGrid
     EXPECT_EQ(wire[1].state.RenderState(D3DRS_AMBIENT), 0x20202020u);
     EXPECT_FLOAT_EQ(wire[1].state.world.m[3][2], 2.0f);
     EXPECT_FLOAT_EQ(wire[1].state.lights[1].Diffuse.r, 0.85f * 0.2f);
-    const DrawnText* headline = stage.FindText("Breaking News");
-    ASSERT_NE(headline, nullptr);
+    const auto headline = stage.FindText("Breaking News");
+    ASSERT_TRUE(headline.has_value());
     EXPECT_NEAR(headline->x, -0.8f, kNear);
     EXPECT_NEAR(headline->y, -0.2f, kNear);
 }

@@ -110,12 +110,10 @@ std::vector<DrawnText> NewsStage::Texts() const {
     return texts;
 }
 
-const DrawnText* NewsStage::FindText(const std::string& text) const {
-    static std::vector<DrawnText> last;
-    last = Texts();
-    for (const DrawnText& t : last)
-        if (t.text == text) return &t;
-    return nullptr;
+std::optional<DrawnText> NewsStage::FindText(const std::string& text) const {
+    for (const DrawnText& t : Texts())
+        if (t.text == text) return t;
+    return std::nullopt;
 }
 
 std::vector<I3D::HeadlessDraw> NewsStage::DrawsWith(const IDirect3DBaseTexture8* texture) const {

@@ -4,6 +4,7 @@
 // and the draws of each picture and model.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ class NewsStage {
     void Frame();
     // Every text of the last frame, in drawing order.
     std::vector<DrawnText> Texts() const;
-    // The first text equal to text, or null.
-    const DrawnText* FindText(const std::string& text) const;
+    // The first text equal to text, or none.
+    std::optional<DrawnText> FindText(const std::string& text) const;
     // The draws of the last frame made with texture on stage 0.
     std::vector<I3D::HeadlessDraw> DrawsWith(const IDirect3DBaseTexture8* texture) const;
     // The draws of the last frame from the bar list.
