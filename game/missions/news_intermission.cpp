@@ -92,6 +92,7 @@ void NewsIntermission::SetTimeDelta(float seconds) {
 }
 
 void NewsIntermission::Render(const I3D::RenderContext& context) {
+    if (!context.device) return;
     News::StateGuard guard(context.device);
     News::SetLights(context.device, 1.0f);
     RenderScene(context);
