@@ -163,7 +163,6 @@ TEST_F(BattleEffects, ExplosionsSmokeDustAndTrailsAreDrawnInAStableOrder) {
     for (; steps < 600 && !battleRages(); ++steps) {
         Step();
         if (steps % 4 == 0) Smoke();
-        if (steps % 30 == 0) Draw("battle_effects.png");
         kinds.clear();
         for (const I3D::ParticleEffect* e : world->ParticleEffects()) ++kinds[e->Info().type];
     }
