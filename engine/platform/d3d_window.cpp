@@ -53,12 +53,16 @@ int BitDepth(D3DFORMAT format) {
 
 }  // namespace
 
-D3DWindow::D3DWindow() {
+D3DWindow::D3DWindow(Variant variant) : variant_(variant) {
     IEX::TruncateLog(kLog);
 }
 
 D3DWindow::~D3DWindow() {
     Destroy();
+}
+
+std::string D3DWindow::StepLine(const char* name) const {
+    return std::string(name) + (variant_ == Variant::Viewer ? "..." : ":");
 }
 
 void D3DWindow::Log(const char* text) {
@@ -71,14 +75,14 @@ void D3DWindow::LogAndThrow(const char* text) {
 }
 
 void D3DWindow::Create(int32_t mode, const char* title, int32_t width, int32_t height) {
-    Log("D3DWindow::Create:");
+    Log(StepLine("D3DWindow::Create").c_str());
     DWCreateWindow(mode, title, width, height);
     DWCreateDirect3D();
 }
 
 void D3DWindow::Destroy() {
     if (window_) {
-        Log("D3DWindow::Destroy:");
+        Log(StepLine("D3DWindow::Destroy").c_str());
         DWDestroyDirect3D();
         DWDestroyWindow();
     }
@@ -88,7 +92,7 @@ void D3DWindow::Destroy() {
 // ------------------------------------------------------------------ window
 
 void D3DWindow::DWCreateWindow(int32_t mode, const char* title, int32_t width, int32_t height) {
-    Log("D3DWindow::DWCreateWindow:");
+    Log(StepLine("D3DWindow::DWCreateWindow").c_str());
     windowClass_ = WNDCLASSA();
     windowClass_.style = 0;
     windowClass_.lpfnWndProc = WindowProcedure;
@@ -145,7 +149,7 @@ LRESULT D3DWindow::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void D3DWindow::DWDestroyWindow() {
-    Log("D3DWindow::DWDestroyWindow:");
+    Log(StepLine("D3DWindow::DWDestroyWindow").c_str());
     HWND window = window_;
     DestroyWindow(window);
     window_ = nullptr;
@@ -164,8 +168,9 @@ D3DPRESENT_PARAMETERS D3DWindow::PresentParameters(bool fullscreen) {
     p.AutoDepthStencilFormat = D3DFMT_D16;
     p.Flags = 0;
     p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    const bool viewer = variant_ == Variant::Viewer;
     if (fullscreen) {
-        Log("mode: fullscreen");
+        Log(viewer ? "ResetDirect3D: mode: fullscreen" : "mode: fullscreen");
         p.BackBufferWidth = fullscreenMode_.Width;
         p.BackBufferHeight = fullscreenMode_.Height;
         p.BackBufferFormat = fullscreenMode_.Format;
@@ -174,10 +179,14 @@ D3DPRESENT_PARAMETERS D3DWindow::PresentParameters(bool fullscreen) {
         p.FullScreen_RefreshRateInHz = fullscreenMode_.RefreshRate;
         return p;
     }
-    Log("mode: windowed");
+    Log(viewer ? "ResetDirect3D: mode: windowed" : "mode: windowed");
     D3DDISPLAYMODE desktop;
-    if (!direct3d_ || FAILED(direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop)))
+    if (!direct3d_ || FAILED(direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop))) {
+        if (viewer)
+            throw IEX::TextException(
+                "ResetDirect3D: Couldn't get displaymode (D3D->GetAdapterDisplayMode)");
         LogAndThrow("DWCreateDirect3D: Couldn't get displaymode (D3D->GetAdapterDisplayMode)");
+    }
     p.BackBufferWidth = UINT(current_.width);
     p.BackBufferHeight = UINT(current_.height);
     p.BackBufferFormat = desktop.Format;
@@ -188,7 +197,7 @@ D3DPRESENT_PARAMETERS D3DWindow::PresentParameters(bool fullscreen) {
 }
 
 void D3DWindow::DWCreateDirect3D() {
-    Log("D3DWindow::DWCreateDirect3D:");
+    Log(StepLine("D3DWindow::DWCreateDirect3D").c_str());
     // A restart after a failed device creation comes here with the old
     // object still held; it would otherwise be lost.
     if (direct3d_) direct3d_->Release();
@@ -239,12 +248,14 @@ void D3DWindow::DWCreateDirect3D() {
         }
         device_ = nullptr;
     }
+    if (!device_ && variant_ == Variant::Viewer)
+        throw IEX::TextException("DWCreateDirect3D: Can't create device");
     if (!device_) Log("DWCreateDirect3D: Can't create device");
     applied_ = current_;
 }
 
 void D3DWindow::DWDestroyDirect3D() {
-    Log("D3DWindow::DWDestroyDirect3D:");
+    Log(StepLine("D3DWindow::DWDestroyDirect3D").c_str());
     if (device_) device_->Release();
     if (direct3d_) direct3d_->Release();
     device_ = nullptr;
@@ -269,8 +280,9 @@ void D3DWindow::ResetDirect3D() {
 }
 
 void D3DWindow::ResetOnce(int& step) {
+    if (variant_ == Variant::Viewer) return ViewerResetOnce(step);
     step = 1;
-    Log("D3DWindow::ResetDirect3D:");
+    Log(StepLine("D3DWindow::ResetDirect3D").c_str());
     D3DPRESENT_PARAMETERS p = PresentParameters(current_.mode == SW_SHOWMAXIMIZED);
     step = 4;
     Log(Format("D3DWindow::ResetDirect3D: new Backbuffer Size: (%d, %d)", int(p.BackBufferWidth),
@@ -313,6 +325,45 @@ void D3DWindow::ResetOnce(int& step) {
             Log("ResetDirect3D: D3DDevice->TestCooperativeLevel succeded");
     }
     Send(reset);
+}
+
+// Full-screen only while the window has the keyboard focus. A reset that
+// fails is reported and, for the errors that cannot pass, thrown; the
+// device is not made anew and no event is sent.
+void D3DWindow::ViewerResetOnce(int& step) {
+    step = 1;
+    Log(StepLine("D3DWindow::ResetDirect3D").c_str());
+    D3DPRESENT_PARAMETERS p =
+        PresentParameters(current_.mode == SW_SHOWMAXIMIZED && GetFocus() == window_);
+    step = 4;
+    Log(Format("D3DWindow::ResetDirect3D: new Backbuffer Size: (%d, %d)", int(p.BackBufferWidth),
+               int(p.BackBufferHeight))
+            .c_str());
+    if (!device_) return;
+    HRESULT hr = device_->Reset(&p);
+    if (SUCCEEDED(hr)) {
+        applied_ = current_;
+        step = 11;
+        Log("ResetDirect3D: Reset successful");
+        D3DWEvent reset;
+        reset.type = D3DWEvent::DeviceReset;
+        Send(reset);
+        return;
+    }
+    step = 6;
+    HRESULT level = device_->TestCooperativeLevel();
+    if (level == D3DERR_DEVICELOST)
+        Log("ResetDirect3D: D3DDevice->Reset returned D3DERR_DEVICELOST");
+    else if (level == D3DERR_DEVICENOTRESET)
+        Log("ResetDirect3D: D3DDevice->Reset returned D3DERR_DEVICENOTRESET");
+    Log("ResetDirect3D: D3DDevice->Reset failed");
+    if (hr == E_OUTOFMEMORY)
+        throw IEX::TextException("ResetDirect3D: D3DDevice->Reset failed (E_OUTOFMEMORY)");
+    if (hr == D3DERR_OUTOFVIDEOMEMORY)
+        throw IEX::TextException(
+            "ResetDirect3D: D3DDevice->Reset failed (D3DERR_OUTOFVIDEOMEMORY)");
+    if (hr == D3DERR_INVALIDCALL)
+        throw IEX::TextException("ResetDirect3D: D3DDevice->Reset failed (D3DERR_INVALIDCALL)");
 }
 
 void D3DWindow::ToggleFullscreen() {

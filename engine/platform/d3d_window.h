@@ -6,6 +6,7 @@
 // listeners.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/exceptions.h"
 #include "engine/platform/d3d8.h"
@@ -39,8 +40,14 @@ class D3DWindow : public IEV::EventSender<D3DWEvent> {
         }
     };
 
+    // The particle-effect viewer's window is an earlier form of the game's:
+    // its step lines end in "...", a device that cannot be made and some
+    // failed resets are thrown as texts, a reset goes full-screen only with
+    // the keyboard focus, and a failed reset is not followed by a restart.
+    enum class Variant { Game, Viewer };
+
     // Empties "Direct3D.txt".
-    D3DWindow();
+    explicit D3DWindow(Variant variant = Variant::Game);
     virtual ~D3DWindow();
     D3DWindow(const D3DWindow&) = delete;
     D3DWindow& operator=(const D3DWindow&) = delete;
@@ -76,10 +83,14 @@ class D3DWindow : public IEV::EventSender<D3DWEvent> {
     void DWDestroyDirect3D();
     void DWDestroyWindow();
     void ResetOnce(int& step);
+    void ViewerResetOnce(int& step);
     D3DPRESENT_PARAMETERS PresentParameters(bool fullscreen);
+    // "<name>:" for the game, "<name>..." for the viewer.
+    std::string StepLine(const char* name) const;
     void Log(const char* text);
     [[noreturn]] void LogAndThrow(const char* text);
 
+    Variant variant_ = Variant::Game;
     WNDCLASSA windowClass_;
     HWND window_ = nullptr;
     HINSTANCE instance_ = nullptr;

@@ -50,7 +50,6 @@ bool Flarebox::Create(HINSTANCE instance, int showCommand) {
     textureName_ = "Textures\\smoke.bmp";
     (void)showCommand;  // the window always opens as a window
     if (!CreateWindowAndMenu(SW_SHOWNORMAL)) return false;
-    if (!window_.GetDevice()) throw IEX::TextException("DWCreateDirect3D: Can't create device");
     window_.AddListener(this);
     context_.device = window_.GetDevice();
     context_.clock = &clock_.Timer();

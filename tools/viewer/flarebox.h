@@ -38,7 +38,7 @@ class Flarebox : public IEV::EventListener<I3D::D3DWEvent> {
 
     // Start-up. A window that cannot be made is reported at once (a line
     // in "ErrorFlarebox.txt" and a message box) and gives false; every
-    // later failure is thrown.
+    // other failure (a device that cannot be made among them) is thrown.
     bool Create(HINSTANCE instance, int showCommand);
     // One frame; failures leave it as "Flarebox::MainLoop#<step>" unless
     // they are texts already.

@@ -28,7 +28,7 @@ LRESULT ViewerWindow::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void ViewerWindow::Resize(WPARAM kind, LPARAM size) {
     I3D::WindowSettings& current = CurrentSettings();
     if (kind == SIZE_MAXIMIZED) {
-        if (GetFocus() == GetHWND()) current.mode = SW_SHOWMAXIMIZED;
+        current.mode = SW_SHOWMAXIMIZED;
     } else if (kind == SIZE_RESTORED || kind == SIZE_MINIMIZED) {
         current.mode = SW_SHOWNORMAL;
     }
