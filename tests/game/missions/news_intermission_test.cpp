@@ -239,6 +239,11 @@ TEST(NewsIntermissionTest, RenderGivesTheRenderStatesAndCameraBack) {
                 DWORD before[D3D_RENDERSTATE_COUNT];
                 for (DWORD s = 0; s < D3D_RENDERSTATE_COUNT; ++s)
                     device->GetRenderState(D3DRENDERSTATETYPE(s), &before[s]);
+                DWORD stages[2][D3D_TEXTURESTAGESTATE_COUNT];
+                for (DWORD unit = 0; unit < 2; ++unit)
+                    for (DWORD t = 0; t < D3D_TEXTURESTAGESTATE_COUNT; ++t)
+                        device->GetTextureStageState(unit, D3DTEXTURESTAGESTATETYPE(t),
+                                                     &stages[unit][t]);
                 stage.news.SetBumper(bumper);
                 stage.news.SetTickerStyle(style);
                 stage.Frame();
@@ -247,6 +252,12 @@ TEST(NewsIntermissionTest, RenderGivesTheRenderStatesAndCameraBack) {
                     device->GetRenderState(D3DRENDERSTATETYPE(s), &after);
                     EXPECT_EQ(after, before[s]) << "render state " << s;
                 }
+                for (DWORD unit = 0; unit < 2; ++unit)
+                    for (DWORD t = 0; t < D3D_TEXTURESTAGESTATE_COUNT; ++t) {
+                        DWORD value = 0;
+                        device->GetTextureStageState(unit, D3DTEXTURESTAGESTATETYPE(t), &value);
+                        EXPECT_EQ(value, stages[unit][t]) << "stage " << unit << " state " << t;
+                    }
                 I3D::Matrix4 view, projection;
                 device->GetTransform(D3DTS_VIEW, &view);
                 device->GetTransform(D3DTS_PROJECTION, &projection);
