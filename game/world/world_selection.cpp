@@ -19,34 +19,37 @@ bool Finite(const Vector2& p) {
 }
 
 // Where the ray through a screen point first meets the ground: marched in
-// steps from the near plane to the far plane, then narrowed down by
-// halving.
+// steps along the line of points that project onto it, then narrowed down
+// by halving. The line is found from two depths short of the far end, as a
+// projection may put its far plane at infinity.
 bool RayToGround(const I3D::Matrix4& viewProjection, const I3D::TerrainInterface& terrain,
                  const Vector2& point, Vector2& ground) {
+    constexpr float kStep = 4.0f, kLength = 8000.0f;
     I3D::Matrix4 inverse;
     if (!viewProjection.Inverse(inverse)) return false;
     Vector3 from = I3D::TransformCoord({point.x, point.y, 0}, inverse);
-    Vector3 to = I3D::TransformCoord({point.x, point.y, 1}, inverse);
-    if (!std::isfinite(from.x + from.y + from.z + to.x + to.y + to.z)) return false;
-    auto at = [&](float t) { return from + (to - from) * t; };
+    Vector3 on = I3D::TransformCoord({point.x, point.y, 0.5f}, inverse);
+    Vector3 direction = on - from;
+    float length = std::sqrt(direction.x * direction.x + direction.y * direction.y +
+                             direction.z * direction.z);
+    if (!std::isfinite(from.x + from.y + from.z + length) || length <= 0) return false;
+    direction *= 1.0f / length;
+    auto at = [&](float t) { return from + direction * t; };
     auto above = [&](float t) {
         Vector3 p = at(t);
         return p.y - terrain.GetHeight(p.x, p.z);
     };
-    constexpr int kSteps = 1024;
     if (above(0) <= 0) return false;
-    float lo = 0;
-    for (int i = 1; i <= kSteps; ++i) {
-        float hi = float(i) / kSteps;
-        if (above(hi) > 0) {
-            lo = hi;
-            continue;
-        }
-        for (int k = 0; k < 24; ++k) {
+    const float reach = terrain.GetSize() > 0 ? terrain.GetSize() : 2048.0f;
+    for (float lo = 0, hi = kStep; hi <= kLength; lo = hi, hi += kStep) {
+        Vector3 p = at(hi);
+        if (std::fabs(p.x) > reach || std::fabs(p.z) > reach) return false;  // off the map
+        if (above(hi) > 0) continue;
+        for (int k = 0; k < 20; ++k) {
             float mid = 0.5f * (lo + hi);
             (above(mid) > 0 ? lo : hi) = mid;
         }
-        Vector3 p = at(hi);
+        p = at(hi);
         ground = {p.x, p.z};
         return true;
     }

@@ -183,8 +183,9 @@ TEST_F(WorldRender, TheFrameGivesBackTheStatesItChangesAndDrawsTheDragRectangleL
 
 namespace {
 
-// On hilly ground, from near and far, the ground point under the cursor
-// lies under the cursor: projected back it lands where the cursor is.
+// On hilly ground, from near and far, through the game's projection and a
+// common one with a far plane, the ground point under the cursor lies
+// under the cursor: projected back it lands where the cursor is.
 TEST(WorldGroundPoint, TheGroundUnderTheCursorProjectsBackOntoIt) {
     korvex_test::DrawnWorld w;
     ASSERT_TRUE(w.Ok());
@@ -192,16 +193,20 @@ TEST(WorldGroundPoint, TheGroundUnderTheCursorProjectsBackOntoIt) {
     const Vector3 cameras[][2] = {{{290, 60, -330}, {0.5f, 0, 0}},
                                   {{0, 200, -300}, {0.6f, 0.3f, 0}},
                                   {{100, 80, 100}, {0.3f, -1.0f, 0}}};
-    for (const auto& c : cameras) {
-        korvex_test::LookFrom(*w.world, w.context, c[0], c[1]);
-        for (float sx = -0.9f; sx <= 0.9f; sx += 0.3f) {
-            for (float sy = -0.9f; sy <= -0.1f; sy += 0.2f) {
-                I3D::Vector2 g;
-                ASSERT_TRUE(w.world->GroundUnder({sx, sy}, g));
-                Vector3 back = I3D::TransformCoord(
-                    {g.x, w.world->Terrain().GetHeight(g.x, g.y), g.y}, w.context.viewProjection);
-                EXPECT_NEAR(back.x, sx, 0.005f) << c[0].x << " " << sx << " " << sy;
-                EXPECT_NEAR(back.y, sy, 0.005f) << c[0].x << " " << sx << " " << sy;
+    const Matrix4 projections[] = {korvex_test::GameProjection(),
+                                   korvex_test::Perspective(0.9f, 4.0f / 3, 1, 3000)};
+    for (const Matrix4& projection : projections) {
+        for (const auto& c : cameras) {
+            korvex_test::LookFrom(*w.world, w.context, c[0], c[1], projection);
+            for (float sx = -0.9f; sx <= 0.9f; sx += 0.3f) {
+                for (float sy = -0.9f; sy <= -0.1f; sy += 0.2f) {
+                    I3D::Vector2 g;
+                    ASSERT_TRUE(w.world->GroundUnder({sx, sy}, g));
+                    float h = w.world->Terrain().GetHeight(g.x, g.y);
+                    Vector3 back = I3D::TransformCoord({g.x, h, g.y}, w.context.viewProjection);
+                    EXPECT_NEAR(back.x, sx, 0.005f) << c[0].x << " " << sx << " " << sy;
+                    EXPECT_NEAR(back.y, sy, 0.005f) << c[0].x << " " << sx << " " << sy;
+                }
             }
         }
     }

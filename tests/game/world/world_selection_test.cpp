@@ -93,8 +93,8 @@ TEST_F(WorldSelection, RectanglesOfSeveralKeepOnlyOwnUnitsThatMove) {
 
 TEST_F(WorldSelection, ClicksSelectAttackOrMoveByTheClickedUnitsSide) {
     Tank* own = Unit(kTankType, 2, 0, 0);
-    Tank* ally = Unit(kTankType, 1, 60, 80);
-    Tank* neutral = Unit(kTankType, 0, -60, 80);
+    Tank* ally = Unit(kTankType, 1, 30, 80);
+    Tank* neutral = Unit(kTankType, 0, -30, 80);
     Tank* enemy = Unit(kTankType, 3, 0, 120);
     Look({0, 120, -120});
 

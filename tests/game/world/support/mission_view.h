@@ -23,12 +23,25 @@ inline I3D::Matrix4 Perspective(float fovY, float aspect, float zn, float zf) {
     return m;
 }
 
+// The game's own projection: depth 0 at the eye and 1 only at infinity,
+// with every line of sight meeting 18 units behind the eye.
+inline I3D::Matrix4 GameProjection() {
+    I3D::Matrix4 m;
+    m.m[0][0] = 4.5454545f;
+    m.m[1][1] = 6.0606060f;
+    m.m[2][2] = 1.6666666f;
+    m.m[2][3] = 1.6666666f;
+    m.m[3][3] = 30;
+    return m;
+}
+
 // Places the camera and publishes its view in context and in the world's
 // frame record.
 inline void LookFrom(IGAME::World& world, I3D::RenderContext& context, const I3D::Vector3& position,
-                     const I3D::Vector3& angles, float aspect = 4.0f / 3.0f) {
+                     const I3D::Vector3& angles,
+                     const I3D::Matrix4& projection = GameProjection()) {
     world.PlaceCamera(position, angles);
-    context.projection = Perspective(0.9f, aspect, 1, 3000);
+    context.projection = projection;
     world.UpdateView(context);
 }
 
