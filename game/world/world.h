@@ -223,6 +223,9 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     const Minimap& GetMinimap() const { return minimap_; }
     Minimap& GetMinimap() { return minimap_; }
     const FrameContext& Frame() const { return frame_; }
+    // The game's clock and matrices of this frame, for what units read
+    // between physics steps (spawns, orders).
+    void SetFrame(const FrameContext& frame) { frame_ = frame; }
     WorldScene& Scene() { return *scene_; }
     // Timing of the drawing parts and of the physics step's sections.
     I3D::SectionProfile& RenderProfile() { return renderProfile_; }
