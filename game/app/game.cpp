@@ -56,7 +56,10 @@ void DrawLoadingBar(IDirect3DDevice8* device, float fraction) {
 
 }  // namespace
 
-Game::Game() = default;
+Game::Game(WorldDrawing drawing)
+    : scene_(drawing == WorldDrawing::QuadTree ? std::make_unique<IGAME::QuadTreeScene>(context_)
+                                               : nullptr),
+      world_(scene_.get()) {}
 
 Game::~Game() {
     ShowCursor(TRUE);
@@ -230,7 +233,7 @@ IDirect3DTexture8* Game::MapCursor(int32_t cursorClass) const {
 // of the game; a new world starts with fresh profiles, so this follows
 // every world creation.
 void Game::AttachProfilerOverlays() {
-    scene_.Tree().Profile().display = &quadTreeOverlay_;
+    if (scene_) scene_->Tree().Profile().display = &quadTreeOverlay_;
     world_.RenderProfile().display = &worldRenderOverlay_;
     world_.PhysicsProfile().display = &worldPhysicsOverlay_;
 }
@@ -282,6 +285,12 @@ void Game::OnEvent(I3D::D3DWEvent event) {
 
 void Game::PlayMusic(const char* file) {
     music_.Stop();
+    musicPlaying_.clear();
+    AddMusic(file);
+}
+
+void Game::AddMusic(const char* file) {
+    musicPlaying_.push_back(file);
     music_.Play(file);
 }
 

@@ -10,6 +10,9 @@
 // function's fatal report.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/growable_array.h"
 #include "engine/platform/d3d_window.h"
@@ -110,7 +113,11 @@ class Game : public IEV::EventListener<I3D::D3DWEvent>, public IEV::EventListene
         ToggleFullscreen,
     };
 
-    Game();
+    // How the world of a mission is drawn: into the quad tree (the game), or
+    // not at all (tests of the rules, which then skip the ground's pictures).
+    enum class WorldDrawing { QuadTree, None };
+
+    explicit Game(WorldDrawing drawing = WorldDrawing::QuadTree);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -149,6 +156,10 @@ class Game : public IEV::EventListener<I3D::D3DWEvent>, public IEV::EventListene
     void OpenMenu(const char* file, bool withData);
     void StartCredits();
     void PlayMusic(const char* file);
+    // Plays file beside what already sounds.
+    void AddMusic(const char* file);
+    // The pieces sounding since the last stop, in the order they started.
+    const std::vector<std::string>& Music() const { return musicPlaying_; }
 
     int32_t State() const { return state_; }
     const IGAME::StoryItem* PlayingStory() const { return storyItem_; }
@@ -214,8 +225,8 @@ class Game : public IEV::EventListener<I3D::D3DWEvent>, public IEV::EventListene
     CIData data_{*this};
     I3D::D3DWindow window_;
     I3D::RenderContext context_;
-    IGAME::QuadTreeScene scene_{context_};
-    IGAME::World world_{&scene_};
+    std::unique_ptr<IGAME::QuadTreeScene> scene_;
+    IGAME::World world_;
     bool wireframe_ = false;
     bool showDebugText_ = false;
     I3D::Mouse mouse_;
@@ -244,6 +255,7 @@ class Game : public IEV::EventListener<I3D::D3DWEvent>, public IEV::EventListene
     bool pendingToggleFullscreen_ = false;
     bool pendingReinit_ = false;
     I3D::DShow music_;
+    std::vector<std::string> musicPlaying_;
     I3D::GrowableArray<I3D::D3DWEvent> events_;
     LoadingBar loading_;
     float lastWheel_ = 0;

@@ -130,7 +130,7 @@ void Game::OpenMenu(const char* file, bool withData) {
 
 void Game::StartCredits() {
     PlayMusic(kTitleMusic);
-    music_.Play(kMissionMusic);
+    AddMusic(kMissionMusic);
     credits_.Load(kCreditsFile);
     SetState(kCredits);
 }

@@ -46,12 +46,18 @@ GameDriver::GameDriver(const Options& options) : options_(options) {
     fs::current_path(folder_);
     I3D::ForgetGameTimerWallTime();
     KX::ScriptGameWallClock(100.0, options.frameSeconds);
-    game_ = std::make_unique<KX::Game>();
+    game_ = std::make_unique<KX::Game>(options.drawnWorld ? KX::Game::WorldDrawing::QuadTree
+                                                          : KX::Game::WorldDrawing::None);
     if (options.start) Start();
 }
 
 GameDriver::~GameDriver() {
     game_.reset();
+    // What the game left in the queue (a quit message among it) is not the
+    // next driver's.
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
     I3D::ForceFocus(nullptr);
     KX::UseRealGameWallClock();
     I3D::ForgetGameTimerWallTime();

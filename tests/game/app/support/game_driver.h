@@ -37,6 +37,9 @@ class GameDriver {
         bool start = true;
         // Missions are copied rather than linked, so a test can change them.
         bool ownMissions = false;
+        // The world drawn into the quad tree, as in the game; off, missions
+        // start several times faster (no ground pictures) and draw no world.
+        bool drawnWorld = true;
     };
 
     GameDriver();
