@@ -10,6 +10,8 @@
 #include "engine/platform/dinput.h"
 #include "engine/platform/win_window.h"
 #include "engine/resources/game_timer.h"
+#include "engine/resources/texture_manager.h"
+#include "engine/ui/font.h"
 #include "game/app/game_wall_clock.h"
 
 namespace KorvexTest {
@@ -41,7 +43,7 @@ GameDriver::GameDriver(const Options& options) : options_(options) {
     I3D::StartPlatformVideo();
     I3D::PumpPlatformEvents();  // nothing from before the test
     folder_ = NewFolder();
-    LinkData(options.ownMissions);
+    LinkData();
     previousFolder_ = fs::current_path();
     fs::current_path(folder_);
     I3D::ForgetGameTimerWallTime();
@@ -52,6 +54,10 @@ GameDriver::GameDriver(const Options& options) : options_(options) {
 }
 
 GameDriver::~GameDriver() {
+    // The texture cache and the font outlive games: the next driver loads
+    // its own files on its own device.
+    I3D::TextureManager::ReleaseAll();
+    I3D::ReleaseFont();
     game_.reset();
     // What the game left in the queue (a quit message among it) is not the
     // next driver's.
@@ -66,13 +72,20 @@ GameDriver::~GameDriver() {
     fs::remove_all(folder_, ec);
 }
 
-void GameDriver::LinkData(bool ownMissions) {
+// Folders of its own holding links to the run folder's files, so that a
+// test can replace or remove a file without touching the run folder.
+void GameDriver::LinkData() {
     const fs::path run = KORVEX_RUN_DIR;
-    for (const char* name : kDataFolders) fs::create_directory_symlink(run / name, folder_ / name);
-    if (ownMissions)
-        fs::copy(run / "Missions", folder_ / "Missions", fs::copy_options::recursive);
-    else
-        fs::create_directory_symlink(run / "Missions", folder_ / "Missions");
+    for (const char* name : kDataFolders) {
+        fs::create_directories(folder_ / name);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run / name)) {
+            const fs::path target = folder_ / fs::relative(entry.path(), run);
+            if (entry.is_directory())
+                fs::create_directories(target);
+            else
+                fs::create_symlink(entry.path(), target);
+        }
+    }
 }
 
 void GameDriver::Start() {
@@ -84,7 +97,13 @@ void GameDriver::Start() {
 void GameDriver::WriteFile(std::string_view name, std::string_view content) const {
     const fs::path file = folder_ / name;
     fs::create_directories(file.parent_path());
+    RemoveFile(name);  // a link to the run folder's file goes, the file stays
     std::ofstream(file, std::ios::binary) << content;
+}
+
+void GameDriver::RemoveFile(std::string_view name) const {
+    std::error_code ec;
+    fs::remove(folder_ / name, ec);
 }
 
 std::string GameDriver::ReadFile(std::string_view name) const {

@@ -1,6 +1,6 @@
 #pragma once
 // Plays the whole game in a test: one KX::Game on the headless device, in a
-// folder of its own that holds the run folder's data, with a scripted wall
+// folder of its own that links to the run folder's data files, with a scripted wall
 // clock (every frame lasts frameSeconds). Keys and the mouse reach the game
 // through the platform's own paths: keys as window messages posted to the
 // game's window, the mouse as the system events its input reads and the
@@ -35,8 +35,6 @@ class GameDriver {
         // Run Create in the constructor (off: call Start yourself, after
         // changing the folder's data).
         bool start = true;
-        // Missions are copied rather than linked, so a test can change them.
-        bool ownMissions = false;
         // The world drawn into the quad tree, as in the game; off, missions
         // start several times faster (no ground pictures) and draw no world.
         bool drawnWorld = true;
@@ -54,8 +52,10 @@ class GameDriver {
     IGAME::World& world() { return game_->World(); }
     // The folder the game runs in (the working directory meanwhile).
     const std::filesystem::path& Folder() const { return folder_; }
-    // Writes a data file into the folder ("Missions/pa01.ini").
+    // Writes a data file into the folder ("Missions/pa01.ini"), or removes
+    // one; the run folder's files are never changed.
     void WriteFile(std::string_view name, std::string_view content) const;
+    void RemoveFile(std::string_view name) const;
     std::string ReadFile(std::string_view name) const;
 
     // The message pump of the entry function, then one MainLoop.
@@ -95,7 +95,7 @@ class GameDriver {
     POINT ClientPixel(float x, float y) const;
 
   private:
-    void LinkData(bool ownMissions);
+    void LinkData();
 
     Options options_;
     std::filesystem::path folder_;

@@ -11,7 +11,7 @@ Side=Palestine
 )" + (withStory ? "Orders=Hold the field.\n" : "") +
                        R"(InitialCameraPosX=0
 InitialCameraPosY=150
-InitialCameraPosZ=-300
+InitialCameraPosZ=-150
 InitialCameraAngleX=0.8
 InitialCameraAngleY=0
 InitialCameraAngleZ=0
@@ -24,6 +24,9 @@ Owner=2
 x=0
 z=0
 Angle=0
+AI=1
+TargetX=0
+TargetZ=400
 
 [Enemy]
 GroupType=Object
@@ -87,7 +90,6 @@ void InstallTestMissions(GameDriver& driver, const char* extraGroups) {
 GameDriver::Options TestMissionOptions() {
     GameDriver::Options options;
     options.start = false;
-    options.ownMissions = true;
     options.drawnWorld = false;
     return options;
 }

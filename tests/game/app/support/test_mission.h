@@ -1,6 +1,6 @@
 #pragma once
 // A small mission for the game's tests: flat ground, one own tank at the
-// centre, one enemy tank far to the north-east, events that never fire
+// centre driving north (z 400), one enemy tank far to the north-east, events that never fire
 // and a story of three items:
 //   MainStory  Render=false, 2 s  -> Second
 //   Second     Render=true,  0 s  -> Third   (plays for one frame)
@@ -17,10 +17,10 @@ namespace KorvexTest {
 std::string TestMissionText(const char* next, bool withStory, const char* extraGroups = "");
 
 // Writes tm01.ini, tm02.ini and a Missions.ini starting both campaigns at
-// tm01.ini into the driver's folder (made with ownMissions).
+// tm01.ini into the driver's folder.
 void InstallTestMissions(GameDriver& driver, const char* extraGroups = "");
 
-// The driver options for tests of the rules: own missions, undrawn world.
+// The driver options for tests of the rules: not started, undrawn world.
 GameDriver::Options TestMissionOptions();
 
 }  // namespace KorvexTest
