@@ -48,6 +48,8 @@ void DrawLoadingBar(IDirect3DDevice8* device, float fraction) {
     const float fillRight = kLeft + kInset + (kRight - kLeft - 2 * kInset) * fraction;
     if (fraction > 0) quad(kLeft + kInset, kBottom + kInset, fillRight, kTop - kInset, 0xFF40B0FF);
     bar.UploadVertices(device);
+    const I3D::Matrix4 identity = I3D::Matrix4::Identity();
+    device->SetTransform(D3DTS_WORLD, &identity);  // the text left its last glyph's
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetTexture(0, nullptr);
     bar.DrawWithoutIndices(device, I3D::kColouredVertexFormat);

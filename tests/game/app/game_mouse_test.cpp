@@ -123,7 +123,9 @@ TEST_F(GameMouse, OneWheelNotchZoomsOverSeveralFrames) {
         height = Camera().y;
         if (step == 0) continue;
         ++zooming;
-        if (zooming > 1) EXPECT_LT(std::fabs(step), std::fabs(lastStep) + 1e-4f);
+        if (zooming > 1) {
+            EXPECT_LT(std::fabs(step), std::fabs(lastStep) + 1e-4f);
+        }
         lastStep = step;
     }
     EXPECT_GT(zooming, 10);  // smoothWheel decays by 0.9 a frame until 0.01
@@ -153,8 +155,16 @@ TEST_F(GameMouseOnTheMap, ClicksAndDragsReachTheWorldOnlyInAMission) {
     EXPECT_EQ(game().MapCursor(2), game().Mouse().CursorTexture());  // select, over the unit
     driver_.RightClick(0.5f, 0.5f);
     EXPECT_EQ(driver_.world().Selection().Count(), 0);
-    driver_.Drag({sx - 0.2f, sy - 0.2f}, {sx + 0.2f, sy + 0.2f});
-    EXPECT_EQ(driver_.world().Selection().Count(), 1);  // the rectangle took it
+    driver_.Drag({sx - 0.3f, sy - 0.2f}, {sx + 0.3f, sy + 0.2f});
+    EXPECT_EQ(driver_.world().Selection().Count(), 3);  // the rectangle took all three
+    // A click on the ground ahead sends them there.
+    const IGAME::Tank* left = driver_.world().FindUnitByName("Left");
+    ASSERT_NE(left, nullptr);
+    const I3D::Vector3 from = left->GetPos();
+    driver_.Click(sx, sy + 0.3f);
+    driver_.MoveMouse(0, -0.5f);
+    driver_.PlayFor(6.0f);
+    EXPECT_GT(left->GetPos().z, from.z + 5);
     // Off the map the same input changes nothing.
     driver_.Command("AbortMission");
     driver_.Frame();

@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDataFolders[] = {"Libs", "Menus", "Models", "Music", "Sounds", "Textures"};
+constexpr const char* kDataFolders[] = {"Libs",  "Menus",  "Missions", "Models",
+                                        "Music", "Sounds", "Textures"};
 
 fs::path NewFolder() {
     static std::atomic<int> serial{0};
@@ -36,10 +37,11 @@ fs::path NewFolder() {
 GameDriver::GameDriver() : GameDriver(Options{}) {}
 
 GameDriver::GameDriver(const Options& options) : options_(options) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (!options.glDevice) setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("KORVEX_NONINTERACTIVE", "1", 1);
-    I3D::UseHeadlessPlatform();
+    I3D::SelectPlatformBackend(options.glDevice ? I3D::PlatformBackend::Gl
+                                                : I3D::PlatformBackend::Headless);
     I3D::StartPlatformVideo();
     I3D::PumpPlatformEvents();  // nothing from before the test
     folder_ = NewFolder();
@@ -72,7 +74,7 @@ GameDriver::~GameDriver() {
     fs::remove_all(folder_, ec);
 }
 
-// Folders of its own holding links to the run folder's files, so that a
+// Folders of its own holding hard links to the run folder's files, so that a
 // test can replace or remove a file without touching the run folder.
 void GameDriver::LinkData() {
     const fs::path run = KORVEX_RUN_DIR;
@@ -83,7 +85,7 @@ void GameDriver::LinkData() {
             if (entry.is_directory())
                 fs::create_directories(target);
             else
-                fs::create_symlink(entry.path(), target);
+                fs::create_hard_link(entry.path(), target);
         }
     }
 }

@@ -38,6 +38,9 @@ class GameDriver {
         // The world drawn into the quad tree, as in the game; off, missions
         // start several times faster (no ground pictures) and draw no world.
         bool drawnWorld = true;
+        // The gl device on a real display instead of the headless one
+        // (benchmarks; the mouse helpers then need real input).
+        bool glDevice = false;
     };
 
     GameDriver();

@@ -28,6 +28,24 @@ AI=1
 TargetX=0
 TargetZ=400
 
+[Left]
+GroupType=Object
+ObjectType=Tank
+Type=1
+Owner=2
+x=-16
+z=0
+Angle=0
+
+[Right]
+GroupType=Object
+ObjectType=Tank
+Type=1
+Owner=2
+x=16
+z=0
+Angle=0
+
 [Enemy]
 GroupType=Object
 ObjectType=Tank

@@ -1,7 +1,8 @@
 #pragma once
-// A small mission for the game's tests: flat ground, one own tank at the
-// centre driving north (z 400), one enemy tank far to the north-east, events that never fire
-// and a story of three items:
+// A small mission for the game's tests: flat ground, three own tanks at
+// the centre ("Own" driving north to z 400, "Left" and "Right" 16 to its
+// sides, standing), one enemy tank far to the north-east, events that
+// never fire and a story of three items:
 //   MainStory  Render=false, 2 s  -> Second
 //   Second     Render=true,  0 s  -> Third   (plays for one frame)
 //   Third      Render=true,  4 s  -> (end)
