@@ -138,7 +138,10 @@ MissionView FindMissionView() {
 // The real program and the tools that drive it.
 class KorvexRun {
   public:
-    explicit KorvexRun(fs::path shots) : shots_(std::move(shots)) {}
+    // Started with launch as its working directory; the program goes to
+    // its own folder by itself.
+    KorvexRun(fs::path shots, fs::path launch)
+        : shots_(std::move(shots)), launch_(std::move(launch)) {}
     ~KorvexRun() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
@@ -152,8 +155,9 @@ class KorvexRun {
         if (pid_ == 0) {
             setenv("SDL_AUDIODRIVER", "dummy", 0);
             unsetenv("SDL_VIDEODRIVER");  // the headless game of this process set it
-            if (chdir(KORVEX_RUN_DIR) != 0) _exit(127);
-            execl("./Korvex", "Korvex", static_cast<char*>(nullptr));
+            if (chdir(launch_.c_str()) != 0) _exit(127);
+            const std::string program = (fs::path(KORVEX_RUN_DIR) / "Korvex").string();
+            execl(program.c_str(), "Korvex", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -229,6 +233,7 @@ class KorvexRun {
 
   private:
     fs::path shots_;
+    fs::path launch_;
     pid_t pid_ = 0;
     std::string window_;
 };
@@ -282,15 +287,22 @@ TEST(KorvexEndToEnd, FromTheStartToQuit) {
     const I3D::Vector2 abort = EntryOf("MainGame.ini", "AbortMission");
     const I3D::Vector2 quit = EntryOf("MainMenu.ini", "Quit");
 
-    KorvexRun korvex(fs::path(KORVEX_RUN_DIR).parent_path() / "e2e-korvex");
+    const fs::path launch = fs::temp_directory_path() / ("korvex_e2e_" + std::to_string(getpid()));
+    fs::create_directories(launch);
+    const fs::path runLog = fs::path(KORVEX_RUN_DIR) / "Direct3D.txt";
+    fs::remove(runLog);
+    KorvexRun korvex(fs::path(KORVEX_RUN_DIR).parent_path() / "e2e-korvex", launch);
     korvex.Start();
     ASSERT_TRUE(korvex.FindWindow());
     std::this_thread::sleep_for(1500ms);
     const auto menu = korvex.Shot("1-main-menu");
 
     korvex.ClickAt(campaign);
-    korvex.Shot("2-loading");
-    std::this_thread::sleep_for(4s);  // the world and its units
+    for (int i = 0; i < 4; ++i) {  // the loading screen while the world is built
+        std::this_thread::sleep_for(400ms);
+        korvex.Shot("2-loading-" + std::to_string(i));
+    }
+    std::this_thread::sleep_for(3s);  // the world and its units
     korvex.Shot("3-story");
     for (int i = 0; i < 3; ++i) korvex.Key("Escape");  // one press per story item
     std::this_thread::sleep_for(500ms);
@@ -320,6 +332,10 @@ TEST(KorvexEndToEnd, FromTheStartToQuit) {
     korvex.MoveTo(view.ownUnits.back());
     std::this_thread::sleep_for(400ms);
     korvex.Shot("10-cursor-own");
+    korvex.Key("s q r e");  // the game's, the quad tree's and the world's two profilers
+    std::this_thread::sleep_for(600ms);
+    korvex.Shot("10b-profilers");
+    korvex.Key("s q r e");
     korvex.ClickAt(view.minimapEnemy);
     korvex.MoveTo(view.enemyAfterJump);
     std::this_thread::sleep_for(600ms);
@@ -338,6 +354,11 @@ TEST(KorvexEndToEnd, FromTheStartToQuit) {
     const std::string errors((std::istreambuf_iterator<char>(log)), {});
     EXPECT_TRUE(fs::exists(fs::path(KORVEX_RUN_DIR) / "Error.txt"));
     EXPECT_EQ(errors, "");
+    // The window's log is written beside the program, never where it was
+    // started from.
+    EXPECT_GT(fs::file_size(runLog), 0u);
+    EXPECT_TRUE(fs::is_empty(launch));
+    fs::remove_all(launch);
     if (!menu.empty()) {
         EXPECT_GT(marker, 0.01) << "no selection marker";
         EXPECT_GT(leftPlace, 0.05) << "the units did not leave their place";
