@@ -417,6 +417,10 @@ class IDirect3DDevice8 : public IDirect3DUnknown8 {
     virtual HRESULT TestCooperativeLevel() = 0;
     // Restores every default state; resources survive.
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
+    // A number no earlier device of this process had; a Reset keeps it. A
+    // device made after another was released may reuse its address, so
+    // resources tell a new device from the one they were made for by this.
+    virtual uint64_t GetGeneration() const = 0;
     // A nested BeginScene gives D3DERR_INVALIDCALL.
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;

@@ -66,5 +66,8 @@ HeadlessRecord* HeadlessRecordOf(IDirect3DDevice8* device);
 // The behaviour flags and parameters the device was made or last reset with.
 DWORD HeadlessBehaviourOf(IDirect3DDevice8* device);
 const D3DPRESENT_PARAMETERS* HeadlessParametersOf(IDirect3DDevice8* device);
+// Tests: the headless device takes a new generation, as a device destroyed
+// and made again at the same address would; its resources stay as they are.
+void RenewHeadlessDevice(IDirect3DDevice8* device);
 
 }  // namespace I3D

@@ -43,7 +43,7 @@ Model::~Model() {
 void Model::ReleaseBuffers() {
     ReleaseBuffer(vertexBuffer_);
     ReleaseBuffer(indexBuffer_);
-    uploadedTo_ = nullptr;
+    uploadedTo_ = 0;
 }
 
 void Model::Create(const RenderContext& context, const char* path) {
@@ -98,7 +98,7 @@ Buffer* MakeBuffer(const void* bytes, UINT size, CreateFn create) {
 void Model::Upload(IDirect3DDevice8* device) {
     ReleaseBuffers();
     if (!device) return;
-    uploadedTo_ = device;
+    uploadedTo_ = device->GetGeneration();
     if (vertices_.Count() > 0) {
         vertexBuffer_ = MakeBuffer<IDirect3DVertexBuffer8>(
             vertices_.Data(), UINT(vertices_.Count()) * sizeof(ModelVertex),
@@ -121,7 +121,7 @@ void Model::Render(const RenderContext& context) {
     IDirect3DDevice8* device = context.device;
     if (!device) return;
     // A new device (not a reset) gets the geometry again from the CPU copy.
-    if (uploadedTo_ != device) Upload(device);
+    if (uploadedTo_ != device->GetGeneration()) Upload(device);
     if (!vertexBuffer_ || !indexBuffer_) return;
     device->SetVertexShader(kModelVertexFormat);
     device->SetStreamSource(0, vertexBuffer_, sizeof(ModelVertex));

@@ -94,7 +94,8 @@ class Model {
     GrowableArray<uint16_t> indices_{64};
     IDirect3DVertexBuffer8* vertexBuffer_ = nullptr;
     IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
-    IDirect3DDevice8* uploadedTo_ = nullptr;
+    // The generation of the device the buffers belong to, 0 for none.
+    uint64_t uploadedTo_ = 0;
 
     // Per-load state of the ".x" reader: the vertex count when the latest
     // mesh began (-1 before any), and for every vertex a mesh appended the

@@ -27,14 +27,14 @@ void MarkerMesh::Release() {
     if (indexBuffer_) indexBuffer_->Release();
     vertexBuffer_ = nullptr;
     indexBuffer_ = nullptr;
-    uploadedTo_ = nullptr;
+    uploadedTo_ = 0;
     dirty_ = true;
 }
 
 void MarkerMesh::Upload(IDirect3DDevice8* device) {
     Release();
     dirty_ = false;
-    uploadedTo_ = device;
+    uploadedTo_ = device ? device->GetGeneration() : 0;
     if (vertices_.Count() == 0) return;
     UINT vertexBytes = UINT(vertices_.Count()) * sizeof(MarkerVertex);
     BYTE* data = nullptr;
@@ -56,7 +56,7 @@ void MarkerMesh::Upload(IDirect3DDevice8* device) {
 
 void MarkerMesh::Draw(IDirect3DDevice8* device) {
     if (!device) return;
-    if (dirty_ || uploadedTo_ != device) Upload(device);
+    if (dirty_ || uploadedTo_ != device->GetGeneration()) Upload(device);
     if (!vertexBuffer_ || !indexBuffer_) return;
     device->SetVertexShader(kMarkerVertexFormat);
     device->SetStreamSource(0, vertexBuffer_, sizeof(MarkerVertex));

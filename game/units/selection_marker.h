@@ -45,7 +45,8 @@ class MarkerMesh {
     I3D::GrowableArray<uint16_t> indices_;
     IDirect3DVertexBuffer8* vertexBuffer_ = nullptr;
     IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
-    IDirect3DDevice8* uploadedTo_ = nullptr;
+    // The generation of the device the buffers belong to, 0 for none.
+    uint64_t uploadedTo_ = 0;
     bool dirty_ = true;
 };
 

@@ -90,7 +90,8 @@ void GroundStamps::StampAirfield(WorldScene& scene, const MissionAirfield& airfi
 
 IDirect3DTexture8* GroundStamps::DecalTexture(WorldScene& scene, MissionDecal& decal) {
     auto known = decalDevices_.find(&decal);
-    if (decal.texture && known != decalDevices_.end() && known->second != scene.Device()) {
+    if (decal.texture && known != decalDevices_.end() &&
+        known->second != scene.DeviceGeneration()) {
         // Loaded on a device that no longer exists.
         scene.ReleaseTexture(decal.texture);
         decal.texture = nullptr;
@@ -99,19 +100,19 @@ IDirect3DTexture8* GroundStamps::DecalTexture(WorldScene& scene, MissionDecal& d
         const DecalType& type = decal.type ? *decal.type : DefaultDecalType();
         std::string path = I3D::DataFileName("Textures", type.texture.view());
         decal.texture = scene.LoadStampTexture(path.c_str());
-        decalDevices_[&decal] = scene.Device();
+        decalDevices_[&decal] = scene.DeviceGeneration();
     }
     return decal.texture;
 }
 
 IDirect3DTexture8* GroundStamps::AirfieldTexture(WorldScene& scene) {
-    if (airfield_ && airfieldDevice_ != scene.Device()) {
+    if (airfield_ && airfieldDevice_ != scene.DeviceGeneration()) {
         scene.ReleaseTexture(airfield_);
         airfield_ = nullptr;
     }
     if (!airfield_) {
         airfield_ = scene.LoadStampTexture(kAirfieldTexture);
-        airfieldDevice_ = scene.Device();
+        airfieldDevice_ = scene.DeviceGeneration();
     }
     return airfield_;
 }
@@ -119,7 +120,7 @@ IDirect3DTexture8* GroundStamps::AirfieldTexture(WorldScene& scene) {
 void GroundStamps::Release(WorldScene& scene) {
     if (airfield_) scene.ReleaseTexture(airfield_);
     airfield_ = nullptr;
-    airfieldDevice_ = nullptr;
+    airfieldDevice_ = 0;
     decalDevices_.clear();
 }
 

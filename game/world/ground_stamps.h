@@ -48,10 +48,10 @@ class GroundStamps {
     IDirect3DTexture8* AirfieldTexture(WorldScene& scene);
 
     IDirect3DTexture8* airfield_ = nullptr;
-    const void* airfieldDevice_ = nullptr;
+    uint64_t airfieldDevice_ = 0;
     // The device each loaded decal picture belongs to: a picture of an
     // older device is loaded again before it is stamped.
-    std::unordered_map<MissionDecal*, const void*> decalDevices_;
+    std::unordered_map<MissionDecal*, uint64_t> decalDevices_;
 };
 
 }  // namespace IGAME

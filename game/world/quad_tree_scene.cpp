@@ -58,8 +58,8 @@ void QuadTreeScene::ReleaseTexture(IDirect3DTexture8* texture) {
     if (texture) texture->Release();
 }
 
-const void* QuadTreeScene::Device() {
-    return context_.device;
+uint64_t QuadTreeScene::DeviceGeneration() {
+    return context_.device ? context_.device->GetGeneration() : 0;
 }
 
 // Tracks, craters and scorch marks darken the patch texture under the point.

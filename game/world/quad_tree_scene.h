@@ -29,7 +29,7 @@ class QuadTreeScene : public WorldScene {
     void RebuildPatchMipMaps() override { tree_.RebuildPatchMipMaps(); }
     IDirect3DTexture8* LoadStampTexture(const char* path) override;
     void ReleaseTexture(IDirect3DTexture8* texture) override;
-    const void* Device() override;
+    uint64_t DeviceGeneration() override;
     void Init3D(bool full) override { tree_.Init3D(&context_, full); }
     void DarkenGround(float x, float z, int amount, int radius) override;
     void* GetTreeModel(const char* path) override;

@@ -33,8 +33,9 @@ class WorldScene : public ModelSource {
     // colour key); raises the texture manager's error when it cannot.
     virtual IDirect3DTexture8* LoadStampTexture(const char* path) = 0;
     virtual void ReleaseTexture(IDirect3DTexture8* texture) = 0;
-    // Identifies the device the stamp textures belong to.
-    virtual const void* Device() = 0;
+    // The generation of the device the stamp textures belong to (0 for
+    // none): a new device may sit at the address of the old one.
+    virtual uint64_t DeviceGeneration() = 0;
     // Re-creates the scene's device resources (full: after a device reset).
     virtual void Init3D(bool full) = 0;
     virtual void DarkenGround(float x, float z, int amount, int radius) = 0;
@@ -71,7 +72,7 @@ class EmptyWorldScene : public WorldScene {
     void RebuildPatchMipMaps() override {}
     IDirect3DTexture8* LoadStampTexture(const char*) override { return nullptr; }
     void ReleaseTexture(IDirect3DTexture8*) override {}
-    const void* Device() override { return nullptr; }
+    uint64_t DeviceGeneration() override { return 0; }
     void Init3D(bool) override {}
     void DarkenGround(float, float, int, int) override {}
     void* GetTreeModel(const char*) override { return nullptr; }

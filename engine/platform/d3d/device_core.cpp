@@ -1,6 +1,7 @@
 #include "engine/platform/d3d/device_core.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/platform/d3d_faults.h"
 #include "engine/platform/win_window.h"
@@ -28,9 +29,21 @@ void Rebind(T*& slot, T* value) {
 
 }  // namespace
 
+static uint64_t NextDeviceGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 DeviceCore::DeviceCore(HWND window, DWORD behaviour, const D3DPRESENT_PARAMETERS& parameters)
-    : window_(window), behaviour_(behaviour), parameters_(parameters) {
+    : window_(window),
+      behaviour_(behaviour),
+      parameters_(parameters),
+      generation_(NextDeviceGeneration()) {
     state_ = DeviceState::Defaults(parameters.EnableAutoDepthStencil != FALSE);
+}
+
+void DeviceCore::Renew() {
+    generation_ = NextDeviceGeneration();
 }
 
 DeviceCore::~DeviceCore() {

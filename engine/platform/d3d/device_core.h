@@ -42,6 +42,9 @@ class DeviceCore : public Counted<IDirect3DDevice8> {
   public:
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    uint64_t GetGeneration() const override { return generation_; }
+    // Tests: the device stands for a new one made at the same address.
+    void Renew();
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
@@ -121,6 +124,7 @@ class DeviceCore : public Counted<IDirect3DDevice8> {
     DWORD behaviour_ = 0;
     D3DPRESENT_PARAMETERS parameters_;
     bool inScene_ = false;
+    uint64_t generation_ = 0;
 };
 
 // What both Direct3D objects share: the mode list with the synthetic

@@ -137,4 +137,8 @@ const D3DPRESENT_PARAMETERS* HeadlessParametersOf(IDirect3DDevice8* device) {
     return d ? &d->Parameters() : nullptr;
 }
 
+void RenewHeadlessDevice(IDirect3DDevice8* device) {
+    if (HeadlessDevice* d = AsHeadless(device)) d->Renew();
+}
+
 }  // namespace I3D

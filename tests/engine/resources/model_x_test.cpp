@@ -282,6 +282,16 @@ TEST_F(ResourcesModelX, ANewDeviceGetsTheGeometryAgain) {
     ASSERT_EQ(HeadlessRecordOf(second.Device())->draws.size(), 1u);
     EXPECT_EQ(HeadlessRecordOf(second.Device())->draws[0].numVertices, 6u);
     old->Release();
+
+    // A new device where the old one stood: the same address, another
+    // generation; the buffers of the old device are not used on it.
+    IDirect3DVertexBuffer8* before = model.VertexBuffer();
+    before->AddRef();
+    RenewHeadlessDevice(second.Device());
+    model.Render(second.Context());
+    EXPECT_NE(model.VertexBuffer(), before);
+    EXPECT_EQ(HeadlessRecordOf(second.Device())->draws.back().stream, model.VertexBuffer());
+    before->Release();
 }
 
 TEST_F(ResourcesModelX, BatchStates) {

@@ -144,5 +144,20 @@ TEST_F(SelectionMarkerTest, AfterADeviceResetTheBuffersAreMadeAgain) {
     EXPECT_EQ(record->draws.size(), 2u);
 }
 
+TEST_F(SelectionMarkerTest, ANewDeviceAtTheOldAddressGetsBuffersOfItsOwn) {
+    IGAME::Tank* unit = world.AddUnit(kTank, 1, 0, 10);
+    unit->RenderSelection(context);
+    ASSERT_EQ(record->draws.size(), 2u);
+    // Held here so that a new buffer cannot take its address.
+    auto* square = const_cast<IDirect3DVertexBuffer8*>(record->draws[0].stream);
+    square->AddRef();
+    I3D::RenewHeadlessDevice(device);
+    record->ClearLog();
+    unit->RenderSelection(context);
+    ASSERT_EQ(record->draws.size(), 2u);
+    EXPECT_NE(record->draws[0].stream, square);
+    square->Release();
+}
+
 }  // namespace
 }  // namespace korvex_test

@@ -38,7 +38,7 @@ class RecordingScene : public IGAME::EmptyWorldScene {
     void ReleaseTexture(IDirect3DTexture8* texture) override {
         released.push_back(NameOf(texture));
     }
-    const void* Device() override { return device; }
+    uint64_t DeviceGeneration() override { return generation; }
 
     std::string NameOf(IDirect3DTexture8* texture) const {
         size_t i = reinterpret_cast<size_t>(texture);
@@ -47,7 +47,7 @@ class RecordingScene : public IGAME::EmptyWorldScene {
 
     std::vector<Stamp> stamps;
     std::vector<std::string> loads, released;
-    const void* device = &stamps;
+    uint64_t generation = 1;
 };
 
 IGAME::DecalType DecalType(const char* texture, float centre) {
@@ -133,8 +133,7 @@ TEST_F(GroundStampOrder, ANewWorldPutsAirfieldsOverDecalsAndAResetTheOtherWayRou
 
 TEST_F(GroundStampOrder, ANewDeviceGetsFreshPictures) {
     stamps.Stamp(scene, airfields, decals);
-    int otherDevice = 0;
-    scene.device = &otherDevice;
+    scene.generation = 2;
     stamps.Restamp(scene, airfields, decals);
     EXPECT_EQ(scene.loads.size(), 4u);
     EXPECT_EQ(scene.released,

@@ -180,6 +180,20 @@ TEST_P(DeviceContract, ResetRestoresDefaultsAndKeepsResources) {
     EXPECT_EQ(vb->Release(), 0u);  // the reset unbound it
 }
 
+TEST_P(DeviceContract, EveryNewDeviceHasANewGenerationAndAResetKeepsIt) {
+    const uint64_t first = device->GetGeneration();
+    EXPECT_NE(first, 0u);
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    EXPECT_EQ(device->GetGeneration(), first);
+    // A new device, even one made where the released one stood.
+    device->Release();
+    device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &params, &device),
+              D3D_OK);
+    EXPECT_GT(device->GetGeneration(), first);
+}
+
 TEST_P(DeviceContract, NestedSceneIsRefused) {
     EXPECT_EQ(device->BeginScene(), D3D_OK);
     EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
