@@ -4,6 +4,7 @@
 // height halve separately (never below 1), so non-square textures get the
 // same level sizes the device gives them.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/resources/texel_image.h"
@@ -22,5 +23,10 @@ int32_t MipSide(int32_t side, int level);
 //  - with GrayMipMaps, from level 4 on, each colour channel becomes
 //    (c - 128) * 0.5 + 128, so the pull compounds from level to level.
 TexelImage NextMipLevel(const TexelImage& above, int level, uint32_t flags);
+
+// One texel of level `level` by those rules, from the block at (x0, y0) of
+// the level above it: width x height texels in rows of pitch texels.
+uint32_t MipTexel(const uint32_t* above, size_t pitch, int32_t width, int32_t height, int32_t x0,
+                  int32_t y0, int level, uint32_t flags);
 
 }  // namespace I3D

@@ -2,6 +2,7 @@
 // One locked level of a texture, unlocked again on every way out of the
 // scope that locked it unless Unlock was called first.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/platform/d3d8.h"
@@ -26,6 +27,8 @@ class LockedLevel {
     bool PitchHolds(uint32_t width) const {
         return rect_.Pitch >= 0 && uint64_t(rect_.Pitch) >= uint64_t(width) * 4;
     }
+    // Texels from one row to the next.
+    size_t PitchTexels() const { return size_t(rect_.Pitch) / 4; }
     uint32_t* Row(uint32_t y) const {
         return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect_.pBits) +
                                            size_t(y) * size_t(rect_.Pitch));

@@ -68,5 +68,10 @@ class TextureManager {
 // Rebuilds levels 1 and up of a texture from level 0 (see mip_levels.h for
 // the rules the flags select). Failures raise TextureManagerException.
 void CreateMipMaps(IDirect3DTexture8* texture, uint32_t flags);
+// CreateMipMaps with flags 0 for a texture whose levels 1 and up were built
+// from its level 0 before the texels x0..x1, y0..y1 (inclusive) of level 0
+// changed: only the texels above that rectangle are built again, to the
+// values the whole rebuild gives them.
+void RefreshMipMaps(IDirect3DTexture8* texture, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 }  // namespace I3D

@@ -365,12 +365,15 @@ void QuadTree::UpdatePatchMipmaps() {
     if (root_) root_->UpdatePatchMipmaps();
 }
 
-void QuadTree::DarkenGround(float x, float z, int amount, int radius) {
+QTNodeTerraTex* QuadTree::PatchNodeAt(float x, float z) const {
     const QTNode* node = FindPatchNode(x, z);
-    if (!node) return;
     // The tree owns its nodes; the search is shared with the const readers.
-    auto* patch = const_cast<QTNodeTerraTex*>(static_cast<const QTNodeTerraTex*>(node));
-    if (!patch->patchTexture) return;
+    return node ? const_cast<QTNodeTerraTex*>(static_cast<const QTNodeTerraTex*>(node)) : nullptr;
+}
+
+void QuadTree::DarkenGround(float x, float z, int amount, int radius) {
+    QTNodeTerraTex* patch = PatchNodeAt(x, z);
+    if (!patch || !patch->patchTexture) return;
     if (radius > 0)
         patch->pendingMipmaps.BrightnessArea(patch->patchTexture, TexelX(x), TexelZ(z), radius,
                                              -amount);

@@ -126,6 +126,8 @@ class QuadTree : public Renderable {
     void DrawPatches(const RenderContext* context);
     void DrawVisibleModels(const RenderContext* context, int& step, const char*& textureName);
     const QTNode* FindPatchNode(float x, float z) const;
+    // The patch under (x, z), or null.
+    QTNodeTerraTex* PatchNodeAt(float x, float z) const;
     // Leaves by grid cell and as a set, for the handles of filed objects.
     void IndexLeaves(QTNode* node, int column, int row);
     // The leaf a handle names, or none when the handle is no leaf of this

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/exceptions.h"
+#include "engine/resources/texture_level.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/scene/quad_tree.h"
 #include "engine/scene/terrain_interface.h"
@@ -261,6 +262,7 @@ QTNodeTerraTex::~QTNodeTerraTex() {
 
 void QTNodeTerraTex::ReleasePatchTexture() {
     pendingMipmaps.Forget();
+    mipsFollowLevel0 = false;
     if (patchTexture) patchTexture->Release();
     patchTexture = nullptr;
 }
@@ -309,15 +311,68 @@ void QTNodeTerraTex::Link() {
 // passing them on would only walk the patch's subtree every frame.
 void QTNodeTerraTex::RegeneratePatchTextures(const RenderContext* context) {
     ReleasePatchTexture();
-    if (context && context->device && tree->Terrain())
+    painted_.clear();
+    if (context && context->device && tree->Terrain()) {
         patchTexture = tree->Terrain()->GetTexture(*context, bounds.minX, bounds.minZ, bounds.maxX,
                                                    bounds.maxZ);
+        mipsFollowLevel0 = patchTexture != nullptr;
+        KeepPaintedTexels();
+    }
+}
+
+void QTNodeTerraTex::KeepPaintedTexels() {
+    if (!patchTexture) return;
+    std::vector<uint32_t> texels;
+    for (UINT level = 0; level < patchTexture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc;
+        if (FAILED(patchTexture->GetLevelDesc(level, &desc))) return;
+        LockedLevel locked(patchTexture, level);
+        if (!locked.Locked() || !locked.HasData() || !locked.PitchHolds(desc.Width)) return;
+        for (uint32_t y = 0; y < desc.Height; ++y)
+            texels.insert(texels.end(), locked.Row(y), locked.Row(y) + desc.Width);
+    }
+    painted_ = std::move(texels);
+}
+
+bool QTNodeTerraTex::RestorePaintedTexels(const RenderContext* context) {
+    ReleasePatchTexture();
+    IDirect3DDevice8* device = context ? context->device : nullptr;
+    if (painted_.empty() || !device) return false;
+    IDirect3DTexture8* texture = nullptr;
+    if (FAILED(device->CreateTexture(QuadTree::kPatchTexels, QuadTree::kPatchTexels, 0, 0,
+                                     D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)) ||
+        !texture)
+        return false;
+    size_t next = 0;
+    bool copied = true;
+    for (UINT level = 0; copied && level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc;
+        if (FAILED(texture->GetLevelDesc(level, &desc))) {
+            copied = false;
+            break;
+        }
+        LockedLevel locked(texture, level);
+        size_t count = size_t(desc.Width) * desc.Height;
+        copied = locked.Locked() && locked.HasData() && locked.PitchHolds(desc.Width) &&
+                 next + count <= painted_.size();
+        for (uint32_t y = 0; copied && y < desc.Height; ++y, next += desc.Width)
+            std::copy_n(&painted_[next], desc.Width, locked.Row(y));
+        copied = copied && SUCCEEDED(locked.Unlock());
+    }
+    if (!copied || next != painted_.size()) {
+        texture->Release();
+        return false;
+    }
+    patchTexture = texture;
+    mipsFollowLevel0 = true;
+    return true;
 }
 
 void QTNodeTerraTex::RebuildPatchMipMaps() {
     if (!patchTexture) return;
     pendingMipmaps.Apply(patchTexture);
     CreateMipMaps(patchTexture, 0);
+    mipsFollowLevel0 = true;
 }
 
 void QTNodeTerraTex::UpdatePatchMipmaps() {
@@ -330,7 +385,7 @@ void QTNodeTerraTex::DrawWater(const RenderContext* context) {
 
 void QTNodeTerraTex::Restore(const RenderContext* context, bool full) {
     if (full) {
-        RegeneratePatchTextures(context);
+        if (!RestorePaintedTexels(context)) RegeneratePatchTextures(context);
         water.FetchTextures(context);
         // The index buffer belongs to the old device: upload it again.
         water.Create(context);

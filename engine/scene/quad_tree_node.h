@@ -146,6 +146,10 @@ class QTNodeTerraTex : public QTNodeTerra, public RenderableIndexTex2 {
     IDirect3DTexture8* patchTexture = nullptr;
     // Ground darkened since the mip levels were last brought up to date.
     DeferredMipmaps pendingMipmaps;
+    // Whether levels 1 and up are built from level 0 as it stands (with the
+    // pending darkening applied), so that a stamp may rebuild only the
+    // texels above what it changed.
+    bool mipsFollowLevel0 = false;
     std::vector<TwoLayerVertex> vertexGrid;
     int n = 0;
     WaterPlane water;
@@ -153,6 +157,15 @@ class QTNodeTerraTex : public QTNodeTerra, public RenderableIndexTex2 {
   private:
     void BuildVertexGrid();
     void ReleasePatchTexture();
+    // Every level of the freshly painted texture, row after row.
+    void KeepPaintedTexels();
+    // A new texture with the kept texels; false (and no texture) when it
+    // cannot be made.
+    bool RestorePaintedTexels(const RenderContext* context);
+
+    // The patch as painted, every level: a full restore copies it into a
+    // new texture instead of painting the patch again, to the same texels.
+    std::vector<uint32_t> painted_;
 };
 
 }  // namespace I3D

@@ -2,13 +2,17 @@
 // with its alpha, crossing patch borders. Only texels inside both the
 // source and the patch texture are read and written.
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/exceptions.h"
 #include "engine/core/text_format.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/scene/quad_tree.h"
+#include "engine/scene/quad_tree_node.h"
 
 namespace I3D {
 
@@ -62,6 +66,34 @@ uint32_t BlendTexel(uint32_t target, uint32_t source) {
     return result;
 }
 
+// A patch a stamp wrote into: the rectangle of level-0 texels written, and
+// whether its mip levels followed its level 0 before.
+struct StampedPatch {
+    QTNodeTerraTex* node;
+    bool mipsFollowed;
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+
+    void Include(int x, int y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y);
+        x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    // The mip levels from level 0 again, when asked: only above the
+    // rectangle when they followed level 0 before, which gives the same
+    // texels as building them all.
+    void Finish(bool rebuildMipMaps) {
+        bool written = x1 >= 0;
+        if (!rebuildMipMaps) {
+            node->mipsFollowLevel0 = mipsFollowed && !written;
+            return;
+        }
+        if (!mipsFollowed)
+            CreateMipMaps(node->patchTexture, 0);
+        else if (written)
+            RefreshMipMaps(node->patchTexture, x0, y0, x1, y1);
+        node->mipsFollowLevel0 = true;
+    }
+};
+
 // Steps u = k * step while u <= last, counted in integers: a float loop
 // stalls once u + step == u.
 int64_t StepCount(float last, float step) {
@@ -86,7 +118,8 @@ void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, floa
         LockGuard sourceGuard(src);
         step = 4;
         step = 5;
-        IDirect3DTexture8* first = PatchTextureAt(cx, 0, cz);
+        QTNodeTerraTex* firstNode = PatchNodeAt(cx, cz);
+        IDirect3DTexture8* first = firstNode ? firstNode->patchTexture : nullptr;
         if (!first) {
             if (!sourceGuard.Unlock())
                 throw IEX::TextException("QuadTree::AddTexture can't unlock texture (1)");
@@ -102,12 +135,20 @@ void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, floa
         float sv = float(src.height) / float(firstDesc.Height);
 
         step = 9;
-        std::vector<IDirect3DTexture8*> touched;
+        std::vector<StampedPatch> touched;
+        // The patch's entry; its mip levels count as stale until rebuilt.
+        auto touch = [&](QTNodeTerraTex* node) {
+            for (size_t k = 0; k < touched.size(); ++k)
+                if (touched[k].node == node) return k;
+            touched.push_back(StampedPatch{node, node->mipsFollowLevel0});
+            node->mipsFollowLevel0 = false;
+            return touched.size() - 1;
+        };
         LockedTexture patch;
         LockGuard patchGuard(patch);
         if (!LockLevel0(first, patch))
             throw IEX::TextException("QuadTree::AddTexture can't lock texture (2)");
-        touched.push_back(first);
+        size_t current = touch(firstNode);
 
         step = 10;
         float half = size_ / 2;
@@ -126,12 +167,13 @@ void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, floa
                 if (row < 0) continue;
                 float x = std::fmin(std::fmax(cx + u, -half), half);
                 float z = std::fmin(std::fmax(cz + v, -half), half);
-                IDirect3DTexture8* here = PatchTextureAt(x, 0, z);
+                QTNodeTerraTex* hereNode = PatchNodeAt(x, z);
+                IDirect3DTexture8* here = hereNode ? hereNode->patchTexture : nullptr;
                 if (!here) continue;
                 if (here != patch.texture) {
                     if (!patchGuard.Unlock())
                         throw IEX::TextException("QuadTree::AddTexture can't unlock texture (4)");
-                    touched.push_back(here);
+                    current = touch(hereNode);
                     if (!LockLevel0(here, patch))
                         throw IEX::TextException("QuadTree::AddTexture can't lock texture (2)");
                 }
@@ -140,6 +182,7 @@ void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, floa
                 if (tx < 0 || tx >= patch.width || tz < 0 || tz >= patch.height) continue;
                 uint32_t& t = patch.bits[size_t(tz) * patch.pitch + size_t(tx)];
                 t = BlendTexel(t, s);
+                touched[current].Include(tx, tz);
             }
         }
 
@@ -148,8 +191,7 @@ void QuadTree::AddTexture(float cx, float cz, float ou, float ov, float ew, floa
             throw IEX::TextException("QuadTree::AddTexture can't unlock texture (2)");
         if (!sourceGuard.Unlock())
             throw IEX::TextException("QuadTree::AddTexture can't unlock texture (3)");
-        if (rebuildMipMaps)
-            for (IDirect3DTexture8* texture : touched) CreateMipMaps(texture, 0);
+        for (StampedPatch& stamped : touched) stamped.Finish(rebuildMipMaps);
     } catch (const IEX::TextException&) {
         throw;
     } catch (...) {

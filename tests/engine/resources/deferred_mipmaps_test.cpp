@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -107,6 +108,31 @@ TEST_F(DeferredMipmapsTest, ChangesOnlyLevelZeroUntilApplied) {
     pending.Forget();
     pending.Apply(tex.t);
     EXPECT_EQ(TexelAt(tex.t, 1, 1, 1), before[64 + 1 * 4 + 1]);
+}
+
+// A rectangle of level 0 changed under mip levels built from it: rebuilding
+// the levels above the rectangle gives what rebuilding them all gives.
+TEST_F(DeferredMipmapsTest, RefreshAboveARectangleEqualsTheWholeRebuild) {
+    struct Case {
+        int width, height, x0, y0, x1, y1;
+    };
+    for (Case c : {Case{16, 16, 3, 5, 9, 6}, Case{7, 5, 0, 0, 6, 4}, Case{33, 17, 31, 2, 40, 16},
+                   Case{64, 64, -3, 60, 2, 70}, Case{9, 1, 4, 0, 4, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Owned whole{Ground(c.width, c.height)}, refreshed{Ground(c.width, c.height)};
+        for (IDirect3DTexture8* t : {whole.t, refreshed.t}) {
+            D3DLOCKED_RECT rect;
+            ASSERT_EQ(t->LockRect(0, &rect, nullptr, 0), D3D_OK);
+            for (int y = std::max(c.y0, 0); y <= std::min(c.y1, c.height - 1); ++y)
+                for (int x = std::max(c.x0, 0); x <= std::min(c.x1, c.width - 1); ++x)
+                    static_cast<uint32_t*>(rect.pBits)[y * rect.Pitch / 4 + x] =
+                        0x10203040u * uint32_t(x + 3 * y + 1);
+            t->UnlockRect(0);
+        }
+        CreateMipMaps(whole.t, 0);
+        RefreshMipMaps(refreshed.t, c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(AllTexels(refreshed.t), AllTexels(whole.t));
+    }
 }
 
 }  // namespace

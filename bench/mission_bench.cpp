@@ -1,0 +1,239 @@
+// The shipped missions on the headless device with the real scene, started
+// as the game starts them: the time of a mission start, of a device reset
+// (the world's full re-initialisation), resident memory at its peak, over
+// repeated starts of one mission and over a long battle. Run from the
+// release build; the run folder beside the build holds the missions.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/resources/texture_level.h"
+#include "engine/resources/texture_manager.h"
+#include "game/app/mission_rules.h"
+#include "game/missions/mission_lib.h"
+#include "game/world/ground_stamps.h"
+#include "game/world/quad_tree_scene.h"
+#include "game/world/world.h"
+#include "support/headless_device.h"
+
+namespace {
+
+constexpr int kShippedMissions = 8;
+
+// Resident and peak resident memory of this process, in kilobytes.
+long StatusKilobytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+    return 0;
+}
+double ResidentMegabytes() {
+    return double(StatusKilobytes("VmRSS:")) / 1024.0;
+}
+double PeakMegabytes() {
+    return double(StatusKilobytes("VmHWM:")) / 1024.0;
+}
+
+// What the game gives a running mission, reduced to a clock.
+class BenchHost : public KX::MissionHost {
+  public:
+    explicit BenchHost(I3D::RenderContext& context) : context_(context) {}
+    float Now() const override { return now; }
+    int32_t State() const override { return state_; }
+    void SetState(int32_t state) override { state_ = state; }
+    void ShowProgress(const char*) override {}
+    void PlayMusic(const char*) override {}
+    void SetStoryItem(const char*) override {}
+    const IGAME::StoryItem* PlayingStoryItem() const override { return nullptr; }
+    void OpenOrders() override {}
+    void Command(const char*) override {}
+    I3D::RenderContext* WorldRenderContext() override { return &context_; }
+    IGAME::SoundPlayer* WorldSound() override { return nullptr; }
+
+    float now = 0;
+
+  private:
+    I3D::RenderContext& context_;
+    int32_t state_ = 0;
+};
+
+class RunFolder {
+  public:
+    RunFolder() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(KORVEX_RUN_DIR);
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+    }
+
+  private:
+    std::filesystem::path previous_;
+};
+
+// One shipped mission, started through the mission rules on a world with
+// the quad tree scene.
+class ShippedMission {
+  public:
+    explicit ShippedMission(int mission) : host_(context_) {
+        context_ = gpu_.Context();
+        missions_.SetDecalLibrary(&decals_);
+        missions_.Create("Missions");
+        missions_.current = mission;
+        scene_ = std::make_unique<IGAME::QuadTreeScene>(context_);
+        world = std::make_unique<IGAME::World>(scene_.get());
+        rules_ = std::make_unique<KX::MissionRules>(*world, missions_, host_);
+    }
+    ~ShippedMission() {
+        rules_.reset();
+        world.reset();
+        IGAME::GroundStamps::Process().Release(*scene_);
+        scene_.reset();
+        I3D::TextureManager::ReleaseAll();
+    }
+
+    const char* Name() const { return missions_.missions[missions_.current]->fileName.c_str(); }
+    void Start() { rules_->LoadMission(); }
+    // One frame of the running game: physics, then the mission's checks.
+    void Step() {
+        frame_.dt = 0.05f;
+        frame_.now += 0.1f;  // game time runs about twice as fast as the frames
+        host_.now = frame_.now;
+        world->Physics(frame_);
+        if (host_.State() == KX::kStateMissionRunning) rules_->CheckEvents();
+        rules_->UpdateAirfields();
+        scene_->Tree().UpdatePatchMipmaps();
+    }
+    float Now() const { return frame_.now; }
+    // The loss of the device and its reset, as the game's window sees them.
+    void ResetDevice() {
+        D3DPRESENT_PARAMETERS params{};
+        params.Windowed = TRUE;
+        gpu_.Device()->Reset(&params);
+        world->Init3D(true);
+    }
+    uint64_t PatchChecksum() {
+        scene_->Tree().UpdatePatchMipmaps();
+        uint64_t hash = 1469598103934665603ull;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column) {
+                float x = -1024.0f + 256.0f * (float(column) + 0.5f);
+                float z = -1024.0f + 256.0f * (float(row) + 0.5f);
+                IDirect3DTexture8* texture = scene_->Tree().PatchTextureAt(x, 0, z);
+                if (!texture) continue;
+                for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+                    D3DSURFACE_DESC desc;
+                    texture->GetLevelDesc(level, &desc);
+                    I3D::LockedLevel locked(texture, level);
+                    for (uint32_t y = 0; y < desc.Height; ++y) {
+                        const auto* bytes = reinterpret_cast<const uint8_t*>(locked.Row(y));
+                        for (size_t i = 0; i < desc.Width * 4u; ++i)
+                            hash = (hash ^ bytes[i]) * 1099511628211ull;
+                    }
+                }
+            }
+        return hash;
+    }
+
+    std::unique_ptr<IGAME::World> world;
+
+  private:
+    RunFolder folder_;
+    KorvexTest::HeadlessDevice gpu_{800, 600};
+    I3D::RenderContext context_;
+    BenchHost host_;
+    IGAME::DecalLibrary decals_;
+    IGAME::MissionLib missions_;
+    std::unique_ptr<IGAME::QuadTreeScene> scene_;
+    std::unique_ptr<KX::MissionRules> rules_;
+    IGAME::FrameContext frame_;
+};
+
+std::string Hex(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// LoadMission of each shipped mission, and the peak resident memory of the
+// process after it and a minute of its battle.
+void BM_MissionStart(benchmark::State& state) {
+    ShippedMission mission(int(state.range(0)));
+    for (auto _ : state) mission.Start();
+    for (int i = 0; i < 600; ++i) mission.Step();
+    state.SetLabel(mission.Name());
+    state.counters["units"] = double(mission.world->Tanks().Count());
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_MissionStart)
+    ->DenseRange(0, kShippedMissions - 1)
+    ->ArgName("mission")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A device reset of a started mission after a minute of battle. The label
+// is the checksum of every patch texel after the reset, which must not
+// change with the way the reset is made.
+void BM_MissionDeviceReset(benchmark::State& state) {
+    ShippedMission mission(int(state.range(0)));
+    mission.Start();
+    for (int i = 0; i < 600; ++i) mission.Step();
+    for (auto _ : state) mission.ResetDevice();
+    state.SetLabel(std::string(mission.Name()) + " " + Hex(mission.PatchChecksum()));
+}
+BENCHMARK(BM_MissionDeviceReset)
+    ->DenseRange(0, kShippedMissions - 1)
+    ->ArgName("mission")
+    ->Unit(benchmark::kMillisecond);
+
+// Ten starts of one mission in a row, as "MissionRepeat" does: the growth of
+// resident memory after the first.
+void BM_MissionRepeat(benchmark::State& state) {
+    ShippedMission mission(int(state.range(0)));
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) {
+            mission.Start();
+            for (int s = 0; s < 100; ++s) mission.Step();
+            if (i == 0) first = ResidentMegabytes();
+        }
+        last = ResidentMegabytes();
+    }
+    state.SetLabel(mission.Name());
+    state.counters["after_first_MB"] = first;
+    state.counters["growth_KB"] = (last - first) * 1024.0;
+}
+BENCHMARK(BM_MissionRepeat)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Thirty minutes of game time of one mission, its events and airfields
+// running: resident memory after the first minute and its growth since.
+void BM_MissionLongBattle(benchmark::State& state) {
+    ShippedMission mission(int(state.range(0)));
+    double afterMinute = 0, most = 0;
+    for (auto _ : state) {
+        mission.Start();
+        while (mission.Now() < 60.0f) mission.Step();
+        afterMinute = most = ResidentMegabytes();
+        // Sampled once per minute of game time.
+        for (float minute = 120.0f; minute <= 30 * 60.0f; minute += 60.0f) {
+            while (mission.Now() < minute) mission.Step();
+            most = std::max(most, ResidentMegabytes());
+        }
+    }
+    state.SetLabel(mission.Name());
+    state.counters["after_minute_MB"] = afterMinute;
+    state.counters["growth_KB"] = (most - afterMinute) * 1024.0;
+    state.counters["units"] = double(mission.world->Tanks().Count());
+}
+BENCHMARK(BM_MissionLongBattle)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
