@@ -104,6 +104,22 @@ TEST_F(GameFrame, TheStoryAdvancesByTimeAndARenderFalseItemStopsTheBattlefield) 
     EXPECT_STREQ(game().News().Text(), "Third page");
 }
 
+// What units read between physics steps (a spawn, an order) is this
+// frame's clock, also on the menus, so a new mission's units never start
+// with the previous mission's time.
+TEST_F(GameFrame, TheWorldReadsTheLiveClockOutsideItsPhysics) {
+    driver_.Command("NewGamePA");
+    driver_.SkipStory();
+    driver_.PlayFor(5.0f);
+    driver_.Command("AbortMission");
+    driver_.PlayFor(20.0f);  // the main menu: no physics
+    EXPECT_EQ(driver_.world().Frame().now, game().Clock().now);
+    EXPECT_EQ(driver_.world().Frame().dt, game().Clock().dt);
+    driver_.Command("NewGamePA");
+    EXPECT_EQ(driver_.world().Frame().now, game().Clock().now);
+    EXPECT_EQ(game().Rules().MissionStart(), game().Clock().now);
+}
+
 TEST_F(GameFrame, ClickingAnywhereEndsTheItemAndNothingElseSeesTheClick) {
     driver_.Command("NewGamePA");
     ASSERT_STREQ(Story(), "MainStory");
