@@ -1,6 +1,9 @@
 #include "game/missions/news_intermission.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
 
 #include "engine/resources/game_timer.h"
 #include "engine/resources/model_cache.h"
@@ -124,7 +127,29 @@ void NewsIntermission::RenderTicker(const I3D::RenderContext& context) {
     float& scroll = Animation().tickerScroll;
     scroll += FrameStep(context) * 1.5f;
     if (scroll > float(ticker_.size()) * 0.05f + 2.0f) scroll = 0;
-    I3D::DrawText(context, ticker_.c_str(), 1.0f - scroll, -0.86f, 0.05f, 0.07f, 0.5f);
+    DrawTickerText(context, 1.0f - scroll);
+}
+
+// Only the characters whose glyph cells reach into the view are drawn (a
+// long ticker is mostly outside it); each lands where the whole line would
+// put it.
+void NewsIntermission::DrawTickerText(const I3D::RenderContext& context, float x) const {
+    constexpr float kWidth = 0.05f, kHeight = 0.07f;
+    const std::string_view line = ticker_.view();
+    if (line.find('\n') != std::string_view::npos) {
+        I3D::DrawText(context, ticker_.c_str(), x, -0.86f, kWidth, kHeight, 0.5f);
+        return;
+    }
+    // A cell spans 1.4 characters from 0.2 of one left of its place; one
+    // character more on each side keeps rounding on the safe side.
+    const float first = std::floor((-1.0f - x) / kWidth - 1.2f) - 1.0f;
+    const float last = std::ceil((1.0f - x) / kWidth + 0.2f) + 1.0f;
+    const size_t begin = first <= 0 ? 0 : std::min(line.size(), size_t(first));
+    const size_t end = last <= 0 ? 0 : std::min(line.size(), size_t(last));
+    if (begin >= end) return;
+    const std::string visible(line.substr(begin, end - begin));
+    I3D::DrawText(context, visible.c_str(), x + float(begin) * kWidth, -0.86f, kWidth, kHeight,
+                  0.5f);
 }
 
 void NewsIntermission::RenderTopic(const I3D::RenderContext& context) {

@@ -96,6 +96,7 @@ class NewsIntermission {
     void RenderEarth(const I3D::RenderContext& context, I3D::Vector3 p, float s, bool withGrid);
     void RenderWireGlobe(const I3D::RenderContext& context, I3D::Vector3 p, float s);
     void RenderTicker(const I3D::RenderContext& context);
+    void DrawTickerText(const I3D::RenderContext& context, float x) const;
     void RenderTopic(const I3D::RenderContext& context);
     void RenderChannelLogo(const I3D::RenderContext& context);
     void DrawLogoModel(const I3D::RenderContext& context, const I3D::Matrix4& world) const;

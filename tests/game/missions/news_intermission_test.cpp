@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/core/exceptions.h"
@@ -89,19 +91,31 @@ TEST(NewsIntermissionTest, ChannelLogoFollowsTheSceneTickerTopicAndStyle) {
 
 TEST(NewsIntermissionTest, TickerRunsLeftRestartsAfterItsLengthAndStandsStillWhilePaused) {
     NewsStage stage;
-    const std::string ticker(40, 'x');
+    const std::string ticker = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";  // 40 characters
     stage.news.SetNewsTicker(ticker.c_str());
     stage.news.SetBumper(1);
     stage.clock.dt = 0.1f;
     float expected = 0;
     for (int frame = 1; frame <= 30; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
         stage.Frame();
         expected += 0.15f;
         if (expected > 4.0f) expected = 0;  // 40 x 0.05 + 2.0
-        const auto text = stage.FindText(ticker);
-        ASSERT_TRUE(text.has_value()) << "frame " << frame;
-        EXPECT_NEAR(text->x, 1.0f - expected, kNear) << "frame " << frame;
-        EXPECT_NEAR(text->y, -0.86f, kNear);
+        // What is drawn is the part of the line that reaches into the view,
+        // each character where the whole line puts it.
+        std::optional<DrawnText> line;
+        for (const DrawnText& t : stage.Texts())
+            if (std::fabs(t.y + 0.86f) < kNear) line = t;
+        ASSERT_TRUE(line.has_value());
+        const float start = 1.0f - expected;
+        const int first = int(std::lround((line->x - start) / 0.05f));
+        ASSERT_GE(first, 0);
+        EXPECT_NEAR(line->x, start + 0.05f * float(first), kNear);
+        EXPECT_EQ(line->text, ticker.substr(size_t(first), line->text.size()));
+        EXPECT_TRUE(first == 0 || line->x - 0.01f <= -1.0f) << "a visible character left out";
+        const float end = line->x + 0.05f * float(line->text.size());
+        EXPECT_TRUE(size_t(first) + line->text.size() == ticker.size() || end >= 1.0f)
+            << "a visible character left out";
     }
     EXPECT_LT(NewsIntermission::Animation().tickerScroll, 1.0f);  // it did restart
     const IGAME::NewsAnimation before = NewsIntermission::Animation();
@@ -113,6 +127,16 @@ TEST(NewsIntermissionTest, TickerRunsLeftRestartsAfterItsLengthAndStandsStillWhi
     EXPECT_EQ(after.gridSpin, before.gridSpin);
     EXPECT_NE(before.spin, 0.0f);
     EXPECT_NE(before.gridSpin, 0.0f);
+    // A long line: only the part in the view is drawn.
+    const std::string longTicker(400, 'x');
+    stage.news.SetNewsTicker(longTicker.c_str());
+    NewsIntermission::Animation().tickerScroll = 10.0f;
+    stage.Frame();
+    size_t drawn = 0;
+    for (const DrawnText& t : stage.Texts())
+        if (std::fabs(t.y + 0.86f) < kNear) drawn += t.text.size();
+    EXPECT_GE(drawn, 40u);
+    EXPECT_LE(drawn, 46u);  // the view holds 40 characters
 }
 
 TEST(NewsIntermissionTest, TextPageFadesInAndOutOverItsDuration) {
