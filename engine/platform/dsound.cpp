@@ -13,14 +13,14 @@ float Attenuation(LONG hundredthsOfDb) {
     return float(std::pow(10.0, double(hundredthsOfDb) / 2000.0));
 }
 
+}  // namespace
+
 bool PlayableFormat(const WAVEFORMATEX& f) {
     return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
            (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
            f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX &&
            f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
-
-}  // namespace
 
 DirectSoundFaults& DirectSoundFaultsForTests() {
     static DirectSoundFaults faults;

@@ -129,6 +129,11 @@ class IDirectSound8 {
 // process has no audio output.
 HRESULT DirectSoundCreate8(const void* deviceGuid, IDirectSound8** device, void* outer);
 
+// The formats a sound buffer accepts (PCM, 1 or 2 channels of 8 or 16 bits,
+// a rate in the buffer's range, a matching block size); CreateSoundBuffer
+// refuses any other with DSERR_BADFORMAT.
+bool PlayableFormat(const WAVEFORMATEX& format);
+
 // Faults tests can inject into the layer.
 struct DirectSoundFaults {
     bool noDevice = false;

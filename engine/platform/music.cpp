@@ -1,5 +1,7 @@
 #include "engine/platform/music.h"
 
+#include <string>
+
 #include "engine/core/exceptions.h"
 #include "engine/platform/code_page.h"
 
@@ -42,7 +44,8 @@ void DShow::Play(const char* fileName) {
     if (!graph_) BuildGraph();
     const std::u16string name = AnsiToUtf16(fileName ? fileName : "");
     if (graph_->RenderFile(name.c_str(), nullptr) < 0)
-        throw IEX::TextException("DShow::Play: RenderFile failed");
+        throw IEX::TextException(std::string("DShow::Play: RenderFile failed: ") +
+                                 (fileName ? fileName : ""));
     control_->Run();
 }
 

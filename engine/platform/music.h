@@ -18,7 +18,8 @@ class DShow {
     DShow& operator=(const DShow&) = delete;
 
     // Starts the file (a data path such as "Music\Song 1.wav"). A file that
-    // cannot be read or decoded throws "DShow::Play: RenderFile failed".
+    // cannot be read or decoded throws "DShow::Play: RenderFile failed: "
+    // followed by the file's name.
     void Play(const char* fileName);
     void Stop();
 

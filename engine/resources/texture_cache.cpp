@@ -1,4 +1,5 @@
 // The cache side of the texture manager: names to textures, in request order.
+#include <cstring>
 #include <string>
 
 #include "engine/core/growable_array.h"
@@ -32,9 +33,19 @@ IDirect3DTexture8* TextureManager::GetTexture(const RenderContext& context, cons
         if (EqualsNoCase(cache[i].name.c_str(), name)) return cache[i].texture;
     }
     TextureRequest request = TextureOptions::Resolve(name, alphaName, flags);
-    IDirect3DTexture8* texture =
-        Load(context.device, request.path.c_str(),
-             request.alphaPath.empty() ? nullptr : request.alphaPath.c_str(), request.flags);
+    IDirect3DTexture8* texture = nullptr;
+    try {
+        texture =
+            Load(context.device, request.path.c_str(),
+                 request.alphaPath.empty() ? nullptr : request.alphaPath.c_str(), request.flags);
+    } catch (const IEX::TextException& e) {
+        // A name that is no file ("Terrain") exists only through its section
+        // of the options file: say so when the section gave no file.
+        bool sectionName = !std::strchr(name, '.') && !std::strchr(name, '\\');
+        if (!sectionName || request.path != name) throw;
+        throw IEX::TextException(Format("%s (%s has no section [%s] with a File)", e.Text(),
+                                        TextureOptions::kFileName, name));
+    }
     cache.Append(TextureCacheEntry{name, texture});
     return texture;
 }

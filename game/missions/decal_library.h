@@ -58,6 +58,7 @@ class DecalLibrary {
     const DecalType& Bind(int64_t index);
     const DecalType& Get(int64_t index) const { return types_.Get(index); }
     bool IsDefined(int64_t index) const { return types_.IsDefined(index); }
+    const I3D::RecordTable<DecalType>& Types() const { return types_; }
     int64_t Count() const { return types_.Count(); }
 
   private:

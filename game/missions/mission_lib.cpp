@@ -130,6 +130,11 @@ void MissionLib::ReadGroup(const IniLoader& ini, int32_t g, Mission& mission, co
             MissionObject object = ReadMissionObject(ini, g);
             CheckCoordinates(Plausible({object.x, object.z, object.targetX, object.targetZ}),
                              groupName, path);
+            if (mission.objects.Count() >= kMaxMissionObjects)
+                IEX::ThrowText(
+                    "MissionLib::Create: too many objects in %s (group %s is number "
+                    "%d; a mission holds at most %d)",
+                    path, groupName, kMaxMissionObjects + 1, kMaxMissionObjects);
             mission.objects.Append(std::move(object));
             break;
         }
@@ -206,6 +211,11 @@ int32_t MissionLib::GetMissionNum(const char* fileName) const {
     // name differs only in letter case.
     for (int32_t i = 0; i < missions.Count(); ++i)
         if (I3D::EqualsNoCase(missions[i]->fileName.view(), name)) return i;
+    // An empty name is a campaign start the index does not name.
+    if (!*name)
+        IEX::ThrowText(
+            "MissionLib::GetMissionNum: Mission not found:  (Missions\\Missions.ini "
+            "names no first mission for this campaign)");
     IEX::ThrowText("MissionLib::GetMissionNum: Mission not found: %s", name);
 }
 

@@ -14,6 +14,12 @@ namespace IGAME {
 
 class MissionLib {
   public:
+    // The most objects one mission may place. Every unit searches its
+    // surroundings each step, so a battle's step grows faster than its unit
+    // count; beyond this a mission would no longer run in real time. A
+    // mission with more objects is refused at load.
+    static constexpr int32_t kMaxMissionObjects = 10000;
+
     MissionLib() = default;
     ~MissionLib();
     MissionLib(const MissionLib&) = delete;

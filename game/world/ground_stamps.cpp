@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/data_path.h"
+#include "engine/core/exceptions.h"
+#include "engine/core/text_format.h"
 #include "game/world/world_scene.h"
 
 namespace IGAME {
@@ -99,7 +101,14 @@ IDirect3DTexture8* GroundStamps::DecalTexture(WorldScene& scene, MissionDecal& d
     if (!decal.texture) {
         const DecalType& type = decal.type ? *decal.type : DefaultDecalType();
         std::string path = I3D::DataFileName("Textures", type.texture.view());
-        decal.texture = scene.LoadStampTexture(path.c_str());
+        try {
+            decal.texture = scene.LoadStampTexture(path.c_str());
+        } catch (const IEX::TextException& e) {
+            throw IEX::TextException(I3D::Format(
+                "%s (decal %s: id %d%s)", e.Text(), decal.name.c_str(), decal.id,
+                type.texture.empty() ? ", which names no entry of Libs\\Decals.ini with a Texture"
+                                     : ""));
+        }
         decalDevices_[&decal] = scene.DeviceGeneration();
     }
     return decal.texture;

@@ -11,8 +11,55 @@
 namespace KXCHECK {
 namespace {
 
+// A 2 x 2 24-bit bitmap.
+std::string TinyBitmap() {
+    std::string b(54 + 16, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    b[26] = 1;
+    b[28] = 24;
+    return b;
+}
+
+// A short 16-bit mono sound.
+std::string TinyWave() {
+    std::string w = "RIFF....WAVEfmt ";
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) w += char(v >> (8 * i));
+    };
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(22050, 4);
+    put(44100, 4);
+    put(2, 2);
+    put(16, 2);
+    w += "data";
+    put(200, 4);
+    w += std::string(200, '\0');
+    return w;
+}
+
+constexpr const char* kTriangleModel =
+    "[Vertices]\n0=0,0,0,0,0\n1=1,0,0,0,0\n2=0,1,0,0,0\n"
+    "[Triangles]\n0=0,1,2\n";
+
 // A small data folder in which every reference resolves.
 void WriteCleanData(const korvex_test::ScratchFolder& f) {
+    f.Write("Models/t.kxm", kTriangleModel);
+    f.Write("Models/b.kxm", kTriangleModel);
+    f.Write("Textures/fire.bmp", TinyBitmap());
+    f.Write("Textures/crater.bmp", TinyBitmap());
+    f.Write("Textures/Textures.ini", "[Terrain]\nFile=Textures\\\\fire.bmp\n");
+    f.Write("Music/Song 2.wav", TinyWave());
     f.Write("Libs/Tanks.ini",
             "[Tank]\nID=1\nProjectile=0\nDust=true\nDustPFX=2\nModel=t.kxm\n"
             "[Bunker]\nID=2\nProjectile=1\nModel=b.kxm\n");
@@ -75,8 +122,7 @@ TEST(KorvexCheckTest, FindsEveryKindOfBrokenReference) {
     EXPECT_EQ(Lines(CheckDataFolder(f.Str())),
               (std::vector<std::string>{
                   "Missions\\is1.ini: cannot be loaded: MissionLib::Create: Mission has no main "
-                  "goal: " +
-                      f.Str() + "/Missions\\is1.ini",
+                  "goal: Missions\\is1.ini",
                   "Libs\\Tanks.ini: [Tank] Projectile 7 names no type in Libs\\Projectiles.ini",
                   "Libs\\Tanks.ini: [Tank] DustPFX 9 names no type in Libs\\ParticleEffects.ini",
                   "Libs\\Projectiles.ini: [Shell] HitPFX 5 names no type in "
@@ -106,16 +152,20 @@ TEST(KorvexCheckTest, FindsEveryKindOfBrokenReference) {
 TEST(KorvexCheckTest, MissingFilesAreReportedNotFatal) {
     korvex_test::ScratchFolder f;
     std::vector<std::string> lines = Lines(CheckDataFolder(f.Str()));
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].rfind("Libs\\Tanks.ini: cannot be loaded: IniLoader::IniLoader: "
                              "couldn't open file ",
                              0),
               0u);
     EXPECT_EQ(lines[4].rfind("Missions\\Missions.ini: cannot be loaded:", 0), 0u);
+    EXPECT_EQ(lines[5], "Textures\\Textures.ini: no such file (every texture request reads it)");
+    EXPECT_EQ(lines[6], "Music\\Song 2.wav: no such file (every mission start plays it)");
 }
 
+// The run folder: the hand-written data with the generated models,
+// textures, sounds and music they name.
 TEST(KorvexCheckTest, TheShippedDataIsClean) {
-    std::vector<std::string> lines = Lines(CheckDataFolder(KORVEX_SOURCE_DIR "/data"));
+    std::vector<std::string> lines = Lines(CheckDataFolder(KORVEX_RUN_DIR));
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
     EXPECT_TRUE(lines.empty()) << all;

@@ -1,6 +1,9 @@
 #include "tools/check/data_checker.h"
 
+#include <cctype>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "engine/core/data_path.h"
@@ -8,10 +11,17 @@
 #include "engine/core/ini_loader.h"
 #include "engine/core/text_format.h"
 #include "engine/effects/particle_effect_type.h"
+#include "engine/platform/audio_mixer.h"
+#include "engine/platform/dsound.h"
+#include "engine/platform/wav_file.h"
+#include "engine/resources/model.h"
+#include "engine/resources/texture_manager.h"
+#include "engine/resources/texture_options.h"
 #include "game/missions/decal_library.h"
 #include "game/missions/mission_lib.h"
 #include "game/units/projectile_library.h"
 #include "game/units/tank_library.h"
+#include "tools/check/headless_gpu.h"
 
 namespace KXCHECK {
 namespace {
@@ -32,30 +42,56 @@ constexpr const char* kCommands[] = {
 // Unit types the airfields launch and the airplanes drop.
 constexpr int kAirfieldTypes[] = {0, 500, 3000, 3500};
 
+// Files the game opens by a fixed name: a mission start plays this piece.
+constexpr const char* kMissionMusic = "Music\\Song 2.wav";
+
+// Text files longer than the INI reader's line cut lose their meaning: the
+// rest of the line continues as a line of its own.
+constexpr size_t kLongestIniLine = 1023;
+
+// Finite numbers beyond these are the designer's to choose, but no battle
+// with them ends as intended (units that never die, shells that never
+// land): warned about.
+constexpr float kLargestDistance = 1.0e6f;
+constexpr float kLargestSpeed = 1.0e5f;
+
 class Checker {
   public:
     explicit Checker(std::string folder) : folder_(std::move(folder)) {}
 
+    // The game names every file relative to its own folder: the checks run
+    // inside the data folder, so names resolve (and are confined) exactly
+    // as they are for the game.
     std::vector<Finding> Run() {
+        std::error_code ec;
+        std::filesystem::path previous = std::filesystem::current_path(ec);
+        std::filesystem::current_path(folder_, ec);
+        if (ec) {
+            Report(folder_, "", "cannot be entered");
+            return std::move(findings_);
+        }
+        CheckLineLengths();
         LoadLibraries();
         LoadMissions();
         CheckUnitTypes();
         CheckProjectileTypes();
+        CheckEffectTypes();
+        CheckDecalTypes();
+        CheckTextureOptions();
+        CheckMusic();
         CheckCampaigns();
         for (Mission* mission : missions_.missions) CheckMission(*mission);
+        I3D::TextureManager::ReleaseAll();
+        I3D::TextureOptions::Forget();
+        std::filesystem::current_path(previous, ec);
         return std::move(findings_);
     }
 
   private:
     using Mission = IGAME::Mission;
 
-    // A name the game opens relative to its folder, opened inside ours.
-    std::string InData(const char* name) const {
-        std::string path = folder_ + "/" + name;
-        for (char& c : path)
-            if (c == '\\') c = '/';
-        return path;
-    }
+    // A name the game opens relative to its folder (the checks run there).
+    static std::string InData(const char* name) { return name; }
 
     void Report(std::string file, std::string group, std::string message) {
         findings_.push_back({std::move(file), std::move(group), std::move(message)});
@@ -110,7 +146,31 @@ class Checker {
             if (haveEffects_ && t.dustPfx != 0 && !effects_.IsDefined(t.dustPfx))
                 Report(kTanks, group,
                        Format("DustPFX %d names no type in %s", t.dustPfx, kEffects));
+            if (!t.model.empty()) CheckModel(kTanks, group, "Model", t.model.str());
+            if (t.hasTurret && !t.turretModel.empty())
+                CheckModel(kTanks, group, "TurretModel", t.turretModel.str());
+            if (!t.explodeSound.empty())
+                CheckSound(kTanks, group, "ExplodeSound", t.explodeSound.str());
+            CheckUnitNumbers(group, t);
         });
+    }
+
+    void Warn(const char* file, const std::string& group, bool absurd, const char* key, float value,
+              const char* why) {
+        if (absurd) Report(file, group, Format("%s %g %s", key, double(value), why));
+    }
+
+    void CheckUnitNumbers(const std::string& group, const IGAME::TankType& t) {
+        Warn(kTanks, group, t.hitPoints < 0, "HitPoints", t.hitPoints,
+             "is negative: the unit falls to its first hit");
+        Warn(kTanks, group, t.size < 0, "Size", t.size, "is negative");
+        Warn(kTanks, group, t.maxSpeed < 0 || t.maxSpeed > kLargestSpeed, "MaxSpeed", t.maxSpeed,
+             "is out of range (0 to 100000)");
+        Warn(kTanks, group, t.maxTurnSpeed < 0 || t.maxTurnSpeed > kLargestSpeed, "MaxTurnSpeed",
+             t.maxTurnSpeed, "is out of range (0 to 100000)");
+        Warn(kTanks, group, t.shootRange < 0 || t.shootRange > kLargestDistance, "ShootRange",
+             t.shootRange, "is out of range (0 to 1000000)");
+        Warn(kTanks, group, t.burstDelay < 0, "BurstDelay", t.burstDelay, "is negative");
     }
 
     void CheckEffect(const std::string& group, const char* key, int32_t id) {
@@ -133,7 +193,232 @@ class Checker {
                     Report(kProjectiles, group,
                            Format("SplitID %d names no type in %s", t.splitId, kProjectiles));
             }
+            if (!t.model.empty()) CheckModel(kProjectiles, group, "Model", t.model.str());
+            if (!t.launchSound.empty())
+                CheckSound(kProjectiles, group, "LaunchSound", t.launchSound.str());
+            Warn(kProjectiles, group, t.launchSpeed < 0 || t.launchSpeed > kLargestSpeed,
+                 "LaunchSpeed", t.launchSpeed, "is out of range (0 to 100000)");
+            Warn(kProjectiles, group, t.shotDelay < 0, "ShotDelay", t.shotDelay, "is negative");
+            Warn(kProjectiles, group, t.hitAmount < 0 || t.hitAmount > kLargestDistance,
+                 "HitAmount", t.hitAmount, "is out of range (0 to 1000000)");
         });
+    }
+
+    void CheckEffectTypes() {
+        if (!haveEffects_) return;
+        effects_.Types().ForEachDefined([&](int64_t id, const I3D::ParticleEffectType& t) {
+            if (!t.texturePath.empty() && t.texturePath.view() != "Textures\\")
+                CheckTexture(kEffects, effects_.Types().GroupOf(id), "Texture",
+                             t.texturePath.str());
+        });
+        // The library bounds an effect's life as it reads it: the file's own
+        // value tells what the designer meant.
+        try {
+            IniLoader raw(kEffects);
+            for (int32_t g = 0; g < raw.GetGroupCount(); ++g) {
+                const char* value = raw.GetValue(g, "LifeTime");
+                float life = value ? I3D::ParseFloat(value) : 0;
+                if (life > I3D::ParticleEffectLibrary::kMaxLifeTime)
+                    Report(kEffects, raw.GetGroupName(g) ? raw.GetGroupName(g) : "",
+                           Format("LifeTime %g is longer than an effect may live: it ends after "
+                                  "%g seconds",
+                                  double(life), double(I3D::ParticleEffectLibrary::kMaxLifeTime)));
+            }
+        } catch (const IEX::TextException&) {
+        }
+    }
+
+    void CheckDecalTypes() {
+        if (!haveDecals_) return;
+        decals_.Types().ForEachDefined([&](int64_t id, const IGAME::DecalType& d) {
+            CheckTexture(kDecals, decals_.Types().GroupOf(id), "Texture",
+                         I3D::DataFileName("Textures", d.texture.view()));
+        });
+    }
+
+    // A file a library or mission names: inside the game's folder and
+    // present (in any letter case, as the game opens it).
+    bool CheckFileName(const char* file, const std::string& group, const char* key,
+                       const std::string& path) {
+        if (I3D::LeavesWorkingFolder(path)) {
+            Report(file, group, Format("%s %s leaves the game's folder", key, path.c_str()));
+            return false;
+        }
+        if (!I3D::DataFileExists(path)) {
+            Report(file, group, Format("%s %s: no such file", key, path.c_str()));
+            return false;
+        }
+        return true;
+    }
+
+    static std::string Lower(std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+
+    // What loading a file through the game's own loader gave, once per file.
+    struct Loaded {
+        std::string error;
+        bool triangles = false;
+        std::string texture;
+    };
+
+    template <class Load>
+    const Loaded& LoadOnce(std::map<std::string, Loaded>& done, const std::string& path,
+                           Load&& load) {
+        auto known = done.find(Lower(path));
+        if (known != done.end()) return known->second;
+        Loaded result;
+        try {
+            load(result);
+        } catch (const IEX::TextException& e) {
+            result.error = e.Text();
+        } catch (const std::exception& e) {
+            result.error = e.what();
+        }
+        return done[Lower(path)] = result;
+    }
+
+    void CheckModel(const char* file, const std::string& group, const char* key,
+                    const std::string& path) {
+        if (!CheckFileName(file, group, key, path)) return;
+        const Loaded& model = LoadOnce(models_, path, [&](Loaded& result) {
+            I3D::Model m;
+            m.LoadModel(I3D::RenderContext(), path.c_str());
+            result.triangles = m.Indices().Count() > 0;
+            result.texture = m.textureName.str();
+        });
+        if (!model.error.empty()) {
+            Report(file, group,
+                   Format("%s %s cannot be loaded: %s", key, path.c_str(), model.error.c_str()));
+            return;
+        }
+        if (!model.triangles)
+            Report(file, group,
+                   Format("%s %s has no triangles, so it would not show", key, path.c_str()));
+        if (model.texture.empty()) return;
+        std::optional<std::string> texture = I3D::JoinDataPath("Textures", model.texture);
+        if (!texture)
+            Report(file, group,
+                   Format("the texture %s of %s leaves the game's folder", model.texture.c_str(),
+                          path.c_str()));
+        else
+            CheckTexture(file, group, Format("the texture of %s,", path.c_str()).c_str(), *texture);
+    }
+
+    void CheckTexture(const char* file, const std::string& group, const char* key,
+                      const std::string& path) {
+        if (!CheckFileName(file, group, key, path)) return;
+        const Loaded& texture = LoadOnce(textures_, path, [&](Loaded&) {
+            IDirect3DTexture8* t =
+                I3D::TextureManager::Load(gpu_.Device(), path.c_str(), nullptr, 0);
+            if (t) t->Release();
+        });
+        if (!texture.error.empty())
+            Report(file, group,
+                   Format("%s %s cannot be loaded: %s", key, path.c_str(), texture.error.c_str()));
+    }
+
+    void CheckSound(const char* file, const std::string& group, const char* key,
+                    const std::string& path) {
+        if (!CheckFileName(file, group, key, path)) return;
+        const Loaded& sound = LoadOnce(sounds_, path, [&](Loaded&) {
+            WAVEFORMATEX f = I3D::ReadWavChunks(I3D::ReadDataFile(path), path).format;
+            if (!PlayableFormat(f))
+                throw IEX::TextException(Format(
+                    "no sound buffer plays its format (tag %d, %d channels, %d bits, %u Hz), so "
+                    "it stays silent",
+                    f.wFormatTag, f.nChannels, f.wBitsPerSample, unsigned(f.nSamplesPerSec)));
+        });
+        if (!sound.error.empty())
+            Report(file, group, Format("%s %s: %s", key, path.c_str(), sound.error.c_str()));
+    }
+
+    void CheckTextureOptions() {
+        const char* options = I3D::TextureOptions::kFileName;
+        if (!I3D::DataFileExists(options)) {
+            Report(options, "", "no such file (every texture request reads it)");
+            return;
+        }
+        try {
+            IniLoader ini(options);
+            for (int32_t g = 0; g < ini.GetGroupCount(); ++g) CheckTextureOption(ini, g);
+        } catch (const IEX::TextException& e) {
+            Report(options, "", Format("cannot be loaded: %s", e.Text()));
+        }
+    }
+
+    void CheckTextureOption(const IniLoader& ini, int32_t g) {
+        const char* options = I3D::TextureOptions::kFileName;
+        std::string group = ini.GetGroupName(g) ? ini.GetGroupName(g) : "";
+        const char* fileValue = ini.GetValue(g, "File");
+        const char* alpha = ini.GetValue(g, "AlphaFile");
+        if (fileValue && !I3D::IsConfinedDataPath(fileValue)) {
+            Report(options, group, Format("File %s leaves the game's folder", fileValue));
+            return;
+        }
+        if (alpha && !I3D::IsConfinedDataPath(alpha)) {
+            Report(options, group, Format("AlphaFile %s leaves the game's folder", alpha));
+            return;
+        }
+        if (fileValue && !I3D::DataFileExists(fileValue)) {
+            Report(options, group, Format("File %s: no such file", fileValue));
+            return;
+        }
+        const Loaded& texture = LoadOnce(textures_, "[" + group + "]", [&](Loaded&) {
+            I3D::TextureManager::GetTexture(gpu_.Context(), group.c_str(), nullptr, 0);
+        });
+        if (!texture.error.empty())
+            Report(options, group, Format("cannot be loaded: %s", texture.error.c_str()));
+    }
+
+    void CheckMusic() {
+        if (!I3D::DataFileExists(kMissionMusic)) {
+            Report(kMissionMusic, "", "no such file (every mission start plays it)");
+            return;
+        }
+        std::optional<std::string> bytes = I3D::ReadDataFile(kMissionMusic);
+        if (!bytes || !Audio::DecodeWavFile(*bytes))
+            Report(kMissionMusic, "", "cannot be decoded (every mission start plays it)");
+    }
+
+    // The raw text of every INI file the game reads: binary data and lines
+    // beyond the reader's cut mean the file is not what its designer wrote.
+    void CheckLineLengths() {
+        for (const char* dir : {"Libs", "Missions", "Menus", "Textures"}) {
+            for (const std::string& name : I3D::ListDataFiles(dir, ".ini")) {
+                std::string file = std::string(dir) + "\\" + name;
+                std::optional<std::string> text = I3D::ReadDataFile(file);
+                if (text) CheckText(file, *text);
+            }
+        }
+    }
+
+    void CheckText(const std::string& file, const std::string& text) {
+        size_t zero = text.find('\0');
+        if (zero != std::string::npos) {
+            Report(file, "",
+                   Format("holds binary data (a zero byte at offset %zu), not text", zero));
+            return;
+        }
+        std::string group;
+        size_t line = 1;
+        for (size_t start = 0; start < text.size(); ++line) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            size_t length = end - start;
+            if (length > kLongestIniLine) {
+                Report(file, group,
+                       Format("line %zu is %zu characters long: the reader cuts lines at %zu "
+                              "and reads the rest as lines of their own",
+                              line, length, kLongestIniLine));
+                return;
+            }
+            size_t close = text.find(']', start);
+            if (text[start] == '[' && close < end)
+                group = text.substr(start + 1, close - start - 1);
+            start = end + 1;
+        }
     }
 
     bool IsMissionFile(const char* name) const { return missionFiles_.count(name) != 0; }
@@ -267,6 +552,8 @@ class Checker {
 
     std::string folder_;
     std::vector<Finding> findings_;
+    HeadlessGpu gpu_;
+    std::map<std::string, Loaded> models_, textures_, sounds_;
     IGAME::TankLibrary tanks_;
     IGAME::ProjectileLibrary projectiles_;
     I3D::ParticleEffectLibrary effects_;

@@ -73,8 +73,8 @@ TEST_F(MusicTest, UnreadableFilesAreFatal) {
     const std::string missing = (folder_.Path() / "Brakmoor Theme.wav").string();
     I3D::DShow music;
     for (const std::string& file : {missing, garbage})
-        EXPECT_EQ(TextOf([&] { music.Play(file.c_str()); }), "DShow::Play: RenderFile failed")
-            << file;
+        EXPECT_EQ(TextOf([&] { music.Play(file.c_str()); }),
+                  "DShow::Play: RenderFile failed: " + file);
     EXPECT_EQ(Playing(), 0);
 }
 

@@ -277,8 +277,11 @@ TEST_F(ResourcesTextureManager, FileOptionStaysInsideTheGameFolders) {
 }
 
 TEST_F(ResourcesTextureManager, FailedRequestsCacheNothing) {
-    EXPECT_EQ(ErrorOf([&] { Get("Terrain"); }),
-              "text: TextureManager::Load: Unsupported file format: Terrain");
+    // A section name the options file does not give a file says so.
+    EXPECT_EQ(
+        ErrorOf([&] { Get("Terrain"); }),
+        "text: TextureManager::Load: Unsupported file format: Terrain (Textures\\Textures.ini "
+        "has no section [Terrain] with a File)");
     EXPECT_EQ(TextureManager::CachedCount(), 0);
 }
 

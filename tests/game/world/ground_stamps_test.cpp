@@ -149,7 +149,10 @@ TEST_F(GroundStampOrder, APictureThatCannotBeLoadedEndsTheStamp) {
         stamps.Stamp(scene, airfields, decals);
         FAIL();
     } catch (const IEX::TextException& e) {
-        EXPECT_STREQ(e.Text(), "TextureManager::Load: cannot open Textures\\");
+        // The loader's text, then the decal and why it has no picture.
+        EXPECT_STREQ(e.Text(),
+                     "TextureManager::Load: cannot open Textures\\ (decal : id 0, which names no "
+                     "entry of Libs\\Decals.ini with a Texture)");
     }
 }
 
