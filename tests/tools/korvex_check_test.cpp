@@ -106,7 +106,7 @@ TEST(KorvexCheckTest, FindsEveryKindOfBrokenReference) {
     f.Write("Libs/Projectiles.ini",
             "[Shell]\nID=0\nHitPFX=5\nGroundHitPFX=2\nTrail=true\nTrailPFX=6\n"
             "[Cluster]\nID=1\nSplit=true\nSplitID=4\nSplitPFX=1\n");
-    f.Write("Missions/Missions.ini", "[Game]\nFirstMissionPA=pa1.ini\nFirstMissionIS=IS1.ini\n");
+    f.Write("Missions/Missions.ini", "[Game]\nFirstMissionPA=pa1.ini\nFirstMissionIS=is2.ini\n");
     f.Write("Missions/pa1.ini",
             "[Properties]\nNext=pa2.ini\n"
             "[Hero]\nGroupType=Object\nObjectType=Tank\nType=42\n"
@@ -131,7 +131,7 @@ TEST(KorvexCheckTest, FindsEveryKindOfBrokenReference) {
                   "Libs\\ParticleEffects.ini",
                   "Libs\\Projectiles.ini: [Cluster] SplitID 4 names no type in "
                   "Libs\\Projectiles.ini",
-                  "Missions\\Missions.ini: [Game] FirstMissionIS IS1.ini names no mission file",
+                  "Missions\\Missions.ini: [Game] FirstMissionIS is2.ini names no mission file",
                   "Missions\\pa1.ini: [Properties] Next pa2.ini names no mission file",
                   "Missions\\pa1.ini: [Hero] Type 42 names no unit type in Libs\\Tanks.ini",
                   "Missions\\pa1.ini: [Husk] Type 3 has no Model in Libs\\Tanks.ini, so it "

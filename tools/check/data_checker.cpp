@@ -130,7 +130,7 @@ class Checker {
         });
         for (const std::string& name : I3D::ListDataFiles(missionFolder, ".ini")) {
             if (I3D::EqualsNoCase(name, "Missions.ini")) continue;
-            missionFiles_.insert(name);
+            missionFiles_.insert(Lower(name));
             Try("Missions\\" + name,
                 [&] { missions_.AddMissionFile(missionFolder.c_str(), name.c_str()); });
         }
@@ -421,7 +421,8 @@ class Checker {
         }
     }
 
-    bool IsMissionFile(const char* name) const { return missionFiles_.count(name) != 0; }
+    // As the campaign finds it: in any letter case.
+    bool IsMissionFile(const char* name) const { return missionFiles_.count(Lower(name)) != 0; }
 
     void CheckCampaigns() {
         if (!haveIndex_) return;
