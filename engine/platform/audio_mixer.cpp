@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace Audio {
 
@@ -102,6 +104,11 @@ int OutputRate() {
 
 namespace {
 
+// The most a decoded sound may take in the mixer's layout: a file's rate
+// decides how many samples its bytes become, and a tiny rate in a header
+// would otherwise turn a small file into gigabytes.
+constexpr uint64_t kMaxDecodedBytes = uint64_t(1) << 30;
+
 std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, const Uint8* data,
                                size_t size) {
     if (channels < 1 || channels > 8 || rate <= 0) return std::nullopt;
@@ -109,6 +116,9 @@ std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, c
     size = size / frameBytes * frameBytes;  // a trailing part frame is not a sample
     if (size == 0) return Samples{};
     if (size > size_t(INT32_MAX)) return std::nullopt;
+    const uint64_t frames = size / frameBytes;
+    const uint64_t outFrames = frames * uint64_t(OutputRate()) / uint64_t(rate) + 1;
+    if (outFrames * kOutputChannels * sizeof(int16_t) > kMaxDecodedBytes) return std::nullopt;
     SDL_AudioStream* stream = SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS,
                                                  kOutputChannels, OutputRate());
     if (!stream) return std::nullopt;
@@ -134,8 +144,41 @@ std::optional<Samples> ConvertPcm(const uint8_t* data, size_t size, int channels
     return Convert(bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB, channels, rate, data, size);
 }
 
-std::optional<Samples> DecodeWavFile(std::string_view bytes) {
-    if (bytes.size() > size_t(INT32_MAX)) return std::nullopt;
+namespace {
+
+uint32_t Read32(const std::string& d, size_t at) {
+    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+           uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
+}
+void Write32(std::string& d, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = char(v >> (8 * i));
+}
+
+// A copy of a RIFF file whose sizes claim no more than the file holds: the
+// decoder sizes its buffers from them, so a header that lies would make it
+// ask for gigabytes. The chunk that runs past the end is cut there.
+std::string WithSizesCutToTheFile(std::string_view bytes) {
+    std::string d(bytes);
+    if (d.size() < 12) return d;
+    Write32(d, 4, uint32_t(d.size() - 8));
+    size_t at = 12;
+    while (at + 8 <= d.size()) {
+        const uint64_t size = Read32(d, at + 4);
+        const uint64_t room = d.size() - (at + 8);
+        if (size > room) {
+            Write32(d, at + 4, uint32_t(room));
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return d;
+}
+
+}  // namespace
+
+std::optional<Samples> DecodeWavFile(std::string_view original) {
+    if (original.size() > size_t(INT32_MAX)) return std::nullopt;
+    const std::string bytes = WithSizesCutToTheFile(original);
     SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!file) return std::nullopt;
     SDL_AudioSpec layout{};

@@ -101,3 +101,26 @@ TEST_F(MusicTest, GraphFailuresGiveTheirTexts) {
     DirectShowFaultsForTests().failCreate = true;
     EXPECT_EQ(TextOf([&] { music.Stop(); }), "DShow::DShow: CoCreateInstance failed");
 }
+
+// Headers that lie about sizes or rates decode within bounds: a data chunk
+// claiming gigabytes is cut to the bytes the file holds, and a rate that
+// would turn a small file into gigabytes of samples is refused.
+TEST(MusicDecoding, LyingHeadersStayWithinTheFile) {
+    test::UseSilentAudioDriver();
+    test::PcmFormat f;
+    f.channels = 1;
+    f.rate = 22050;
+    const std::string samples = test::Sine16(2000, 1, 22050, 220, 4000);
+    std::optional<Audio::Samples> cut =
+        Audio::DecodeWavFile(test::WavBuilder().Fmt(f).Data(samples, 0xF0000000u).Bytes());
+    ASSERT_TRUE(cut.has_value());
+    std::optional<Audio::Samples> whole =
+        Audio::DecodeWavFile(test::WavBuilder().Fmt(f).Data(samples).Bytes());
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(cut->size(), whole->size());
+
+    f.rate = 1;
+    f.channels = 1;
+    const std::string slow = test::WavBuilder().Fmt(f).Data(std::string(1 << 20, '\0')).Bytes();
+    EXPECT_FALSE(Audio::DecodeWavFile(slow).has_value());
+}
