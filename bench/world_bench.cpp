@@ -89,7 +89,7 @@ class HeadlessScene {
         for (int i = 0; i < I3D::kGroundTextureCount; ++i)
             write(I3D::kGroundTextureNames[i], Bitmap(64, 64, 0x406020));
         for (const char* name : {"Water", "TerrainDetail", "Terrain", "trees", "trees_alpha",
-                                 "olivetree", "olivetree_alpha"})
+                                 "olivetree", "olivetree_alpha", "Drag", "SelectBox"})
             write(std::string("Textures/") + name + ".bmp", Bitmap(32, 32, 0x808080));
         for (const char* name : {"tree1", "palm1", "palm2", "olivetree", "tank", "turret"})
             write(std::string("Models/") + name + ".x", kModel);
