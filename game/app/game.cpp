@@ -68,6 +68,10 @@ Game::~Game() {
     events_.SetCount(0);
     initialized_ = false;
     music_.Stop();
+    // The cached textures and the font belong to the window's device, which
+    // goes with the members.
+    I3D::TextureManager::ReleaseAll();
+    I3D::ReleaseFont();
 }
 
 // ------------------------------------------------------------ start-up

@@ -13,8 +13,8 @@ namespace {
 
 // Every data path and log file is relative to the program's own folder. The
 // game object's window empties "Direct3D.txt" as it is built, so the folder
-// is entered before the game object exists: both are statics of this file,
-// built in this order.
+// is entered before the game object exists: both are made by the statics of
+// this file, in this order.
 bool EnterProgramFolder() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -26,11 +26,16 @@ bool EnterProgramFolder() {
 }
 
 const bool g_inProgramFolder = EnterProgramFolder();
-KX::Game g_game;
+// Destroyed when the entry function returns, while the process-wide parts it
+// uses (window registry, caches) still exist: they are made later than the
+// game and would go first at exit.
+KX::Game* const g_game = new KX::Game;
 
 }  // namespace
 
 int main() {
     (void)g_inProgramFolder;
-    return KX::RunGame(g_game, SW_SHOWNORMAL);
+    const int result = KX::RunGame(*g_game, SW_SHOWNORMAL);
+    delete g_game;
+    return result;
 }

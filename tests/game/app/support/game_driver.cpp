@@ -10,8 +10,6 @@
 #include "engine/platform/dinput.h"
 #include "engine/platform/win_window.h"
 #include "engine/resources/game_timer.h"
-#include "engine/resources/texture_manager.h"
-#include "engine/ui/font.h"
 #include "game/app/game_wall_clock.h"
 
 namespace KorvexTest {
@@ -56,10 +54,6 @@ GameDriver::GameDriver(const Options& options) : options_(options) {
 }
 
 GameDriver::~GameDriver() {
-    // The texture cache and the font outlive games: the next driver loads
-    // its own files on its own device.
-    I3D::TextureManager::ReleaseAll();
-    I3D::ReleaseFont();
     game_.reset();
     // What the game left in the queue (a quit message among it) is not the
     // next driver's.
