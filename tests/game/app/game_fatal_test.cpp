@@ -115,6 +115,20 @@ TEST(GameFatal, StartWithoutADevice) {
     }
 }
 
+TEST(GameFatal, TheReportLeavesFullScreenFirst) {
+    GameDriver driver(KorvexTest::TestMissionOptions());
+    KorvexTest::InstallTestMissions(driver);
+    driver.Start();
+    driver.Command("ToggleFullscreen");
+    driver.Frame();
+    ASSERT_EQ(driver.game().Window().GetAppliedSettings().mode, SW_SHOWMAXIMIZED);
+    const int result =
+        KX::ReportFatal(driver.game(), std::make_exception_ptr(IEX::TextException("boom")));
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(driver.game().Window().GetAppliedSettings().mode, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(driver.ReadFile("Error.txt"), "Unhandled Exception (char *): boom\n");
+}
+
 TEST(GameFatal, ACleanRunLeavesTheErrorLogEmpty) {
     GameDriver driver(KorvexTest::TestMissionOptions());
     KorvexTest::InstallTestMissions(driver);
