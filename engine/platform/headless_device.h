@@ -3,6 +3,7 @@
 // change in order, every draw with the full state it was made with, and
 // counts of the frame calls.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/platform/d3d8.h"
@@ -22,6 +23,12 @@ struct HeadlessDraw {
     const IDirect3DVertexBuffer8* stream = nullptr;
     const IDirect3DIndexBuffer8* indexBuffer = nullptr;
     DeviceState state;  // everything set when the draw was made
+    // With HeadlessRecord::digests on, digests of what the draw read: every
+    // level of each bound texture (0 for none), the vertices it fetched and
+    // its indices. They tell the same picture drawn from other objects.
+    uint64_t textureDigests[D3D_TEXTURE_STAGES] = {};
+    uint64_t vertexDigest = 0;
+    uint64_t indexDigest = 0;
 };
 
 struct HeadlessStateChange {
@@ -53,6 +60,8 @@ struct HeadlessRecord {
     D3DCOLOR lastClearColour = 0;
     DWORD lastClearFlags = 0;
     float lastClearZ = 0;
+    // Fills the draws' digests (costs a pass over their texels and vertices).
+    bool digests = false;
     // Forgets draws and changes, keeps the counters.
     void ClearLog() {
         draws.clear();
@@ -69,5 +78,15 @@ const D3DPRESENT_PARAMETERS* HeadlessParametersOf(IDirect3DDevice8* device);
 // Tests: the headless device takes a new generation, as a device destroyed
 // and made again at the same address would; its resources stay as they are.
 void RenewHeadlessDevice(IDirect3DDevice8* device);
+
+// The textures and buffers of this layer not yet released, of every device
+// (they belong to none).
+struct LiveResources {
+    long textures = 0;
+    long vertexBuffers = 0;
+    long indexBuffers = 0;
+    bool operator==(const LiveResources&) const = default;
+};
+LiveResources LiveResourceCounts();
 
 }  // namespace I3D

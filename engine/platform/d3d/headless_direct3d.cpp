@@ -12,6 +12,34 @@ namespace {
 
 constexpr size_t kMaxLogEntries = 20000;
 
+// FNV-1a, continued from digest.
+uint64_t Digest(uint64_t digest, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+    return digest;
+}
+constexpr uint64_t kDigestStart = 1469598103934665603ull;
+
+uint64_t TextureDigest(const D3D::Texture* texture) {
+    if (!texture) return 0;
+    uint64_t digest = kDigestStart;
+    for (int l = 0; l < texture->LevelCount(); ++l) {
+        const D3D::Texture::Level& level = texture->LevelAt(l);
+        const UINT size[2] = {level.width, level.height};
+        digest = Digest(digest, size, sizeof size);
+        digest = Digest(digest, level.texels.data(), level.texels.size() * sizeof(uint32_t));
+    }
+    return digest;
+}
+
+// The vertices a draw fetched, from the first to the last it used.
+uint64_t VertexDigest(const D3D::DrawCall& call) {
+    const size_t first = call.indexed ? call.lowestIndex : 0;
+    const size_t count =
+        call.indexed ? call.highestIndex - call.lowestIndex + 1 : size_t(call.primitiveCount) * 3;
+    return Digest(kDigestStart, call.vertices + first * call.stride, count * call.stride);
+}
+
 template <class T>
 void Trim(std::vector<T>& log) {
     if (log.size() >= kMaxLogEntries) log.erase(log.begin(), log.begin() + kMaxLogEntries / 2);
@@ -66,6 +94,14 @@ class HeadlessDevice final : public D3D::DeviceCore {
         draw.stream = BoundStream();
         draw.indexBuffer = BoundIndices();
         draw.state = State();
+        if (record.digests) {
+            for (int s = 0; s < D3D_TEXTURE_STAGES; ++s)
+                draw.textureDigests[s] = TextureDigest(BoundTexture(s));
+            draw.vertexDigest = VertexDigest(call);
+            if (call.indexed)
+                draw.indexDigest = Digest(kDigestStart, call.indices,
+                                          size_t(call.primitiveCount) * 3 * sizeof(uint16_t));
+        }
         record.draws.push_back(std::move(draw));
     }
     void DoClear(DWORD flags, D3DCOLOR colour, float z) override {
@@ -139,6 +175,14 @@ const D3DPRESENT_PARAMETERS* HeadlessParametersOf(IDirect3DDevice8* device) {
 
 void RenewHeadlessDevice(IDirect3DDevice8* device) {
     if (HeadlessDevice* d = AsHeadless(device)) d->Renew();
+}
+
+LiveResources LiveResourceCounts() {
+    LiveResources live;
+    live.textures = D3D::LiveCount<D3D::Texture>::Live();
+    live.vertexBuffers = D3D::LiveCount<D3D::VertexBuffer>::Live();
+    live.indexBuffers = D3D::LiveCount<D3D::IndexBuffer>::Live();
+    return live;
 }
 
 }  // namespace I3D

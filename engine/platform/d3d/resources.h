@@ -5,12 +5,27 @@
 // that mirrors them on a GPU keeps its own handle in the object and is told
 // through the hooks when the object goes away.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "engine/platform/d3d8.h"
 
 namespace I3D::D3D {
+
+// Counts the live objects of one kind of resource: one member per object.
+template <class Kind>
+class LiveCount {
+  public:
+    LiveCount() { ++live_; }
+    LiveCount(const LiveCount&) { ++live_; }
+    LiveCount& operator=(const LiveCount&) = default;
+    ~LiveCount() { --live_; }
+    static long Live() { return live_; }
+
+  private:
+    static inline std::atomic<long> live_ = 0;
+};
 
 // Reference counting for one interface.
 template <class Interface>
@@ -68,6 +83,7 @@ class Texture final : public Counted<IDirect3DTexture8> {
     ~Texture() override;
 
     std::vector<Level> levels_;
+    LiveCount<Texture> live_;
     D3DFORMAT format_ = D3DFMT_A8R8G8B8;
     DWORD usage_ = 0;
     D3DPOOL pool_ = D3DPOOL_MANAGED;
@@ -118,6 +134,7 @@ class VertexBuffer final : public Counted<IDirect3DVertexBuffer8>, public Buffer
     DWORD fvf = 0;
 
   private:
+    LiveCount<VertexBuffer> live_;
     VertexBuffer() = default;
     ~VertexBuffer() override = default;
 };
@@ -133,6 +150,7 @@ class IndexBuffer final : public Counted<IDirect3DIndexBuffer8>, public Buffer {
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
   private:
+    LiveCount<IndexBuffer> live_;
     IndexBuffer() = default;
     ~IndexBuffer() override = default;
 };

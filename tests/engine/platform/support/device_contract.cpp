@@ -102,6 +102,36 @@ TEST_P(DeviceContract, RefusesTexturesAndBuffersItCannotMake) {
               D3DERR_INVALIDCALL);
 }
 
+// A resource is live until its last reference goes, wherever that is held:
+// a stage, a stream, a surface of a texture level, or the device's release.
+TEST_P(DeviceContract, LiveCountsFollowTheLastReference) {
+    const I3D::LiveResources before = I3D::LiveResourceCounts();
+    IDirect3DTexture8* t = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(96, 0, 0x112, D3DPOOL_MANAGED, &vb), D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    IDirect3DTexture8* refused = nullptr;
+    device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &refused);
+    I3D::LiveResources made = before;
+    ++made.textures, ++made.vertexBuffers, ++made.indexBuffers;
+    EXPECT_EQ(I3D::LiveResourceCounts(), made);
+
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(t->GetSurfaceLevel(1, &level), D3D_OK);
+    device->SetStreamSource(0, vb, 24);
+    device->SetIndices(ib, 0);
+    t->Release();
+    vb->Release();
+    ib->Release();
+    EXPECT_EQ(I3D::LiveResourceCounts(), made);
+    level->Release();
+    device->Release();  // lets go of the stream and the indices
+    device = nullptr;
+    EXPECT_EQ(I3D::LiveResourceCounts(), before);
+}
+
 TEST_P(DeviceContract, BoundTextureOutlivesItsOwnersRelease) {
     IDirect3DTexture8* t = nullptr;
     device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
