@@ -45,6 +45,16 @@ void CopyRunFolder(const fs::path& from, const fs::path& to) {
             fs::create_directories(to / relative);
         } else if (relative.extension() == ".txt" && relative.parent_path().empty()) {
             continue;  // logs of earlier runs
+        } else if (*relative.begin() == "Music") {
+            // The first second of each piece: every case starts the
+            // mission music, and decoding minutes of it would be most of
+            // the suite's time. The header's sizes claim the whole piece,
+            // as a cut download's do; the decoder holds to the file.
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string head(44 + 44100 * 4, '\0');
+            in.read(head.data(), std::streamsize(head.size()));
+            head.resize(size_t(in.gcount()));
+            std::ofstream(to / relative, std::ios::binary) << head;
         } else if (IsLinked(relative)) {
             fs::create_hard_link(entry.path(), to / relative);
         } else if (entry.is_regular_file()) {
