@@ -108,10 +108,14 @@ namespace {
 // decides how many samples its bytes become, and a tiny rate in a header
 // would otherwise turn a small file into gigabytes.
 constexpr uint64_t kMaxDecodedBytes = uint64_t(1) << 30;
+// Rates outside what a sound buffer accepts are refused for music too: the
+// converter's own tables overflow for a rate of a billion.
+constexpr int kMinRate = 100;
+constexpr int kMaxRate = 200000;
 
 std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, const Uint8* data,
                                size_t size) {
-    if (channels < 1 || channels > 8 || rate <= 0) return std::nullopt;
+    if (channels < 1 || channels > 8 || rate < kMinRate || rate > kMaxRate) return std::nullopt;
     const size_t frameBytes = size_t(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
     size = size / frameBytes * frameBytes;  // a trailing part frame is not a sample
     if (size == 0) return Samples{};

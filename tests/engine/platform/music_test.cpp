@@ -119,8 +119,9 @@ TEST(MusicDecoding, LyingHeadersStayWithinTheFile) {
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(cut->size(), whole->size());
 
-    f.rate = 1;
-    f.channels = 1;
-    const std::string slow = test::WavBuilder().Fmt(f).Data(std::string(1 << 20, '\0')).Bytes();
-    EXPECT_FALSE(Audio::DecodeWavFile(slow).has_value());
+    for (uint32_t rate : {1u, 99u, 200001u, 1447305728u}) {
+        f.rate = rate;
+        const std::string odd = test::WavBuilder().Fmt(f).Data(std::string(1 << 16, '\0')).Bytes();
+        EXPECT_FALSE(Audio::DecodeWavFile(odd).has_value()) << rate;
+    }
 }
