@@ -64,9 +64,10 @@ std::optional<std::string> ChooserFilter(const OPENFILENAMEA& dialog) {
         while (start <= patterns.size()) {
             size_t end = patterns.find(';', start);
             if (end == std::string::npos) end = patterns.size();
-            if (end > start)
-                joined +=
-                    (joined.empty() ? "" : " ") + AnyCase(patterns.substr(start, end - start));
+            if (end > start) {
+                if (!joined.empty()) joined += ' ';
+                joined += AnyCase(patterns.substr(start, end - start));
+            }
             start = end + 1;
         }
         return name + " | " + joined;

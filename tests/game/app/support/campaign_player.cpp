@@ -249,8 +249,9 @@ std::string CampaignPlayer::Battlefield() const {
     char line[160];
     for (const IGAME::Tank* unit : World().Tanks()) {
         if (unit->owner == 0) continue;
-        std::snprintf(line, sizeof line, "  %s (side %d) %.0f hit points at %.0f, %.0f\n",
-                      unit->create.name.empty() ? "-" : unit->create.name.c_str(), unit->owner,
+        text += "  ";
+        text += unit->create.name.empty() ? "-" : unit->create.name.c_str();
+        std::snprintf(line, sizeof line, " (side %d) %.0f hit points at %.0f, %.0f\n", unit->owner,
                       unit->hitPoints, unit->GetPos().x, unit->GetPos().z);
         text += line;
     }
