@@ -323,6 +323,8 @@ void QTNodeTerraTex::RegeneratePatchTextures(const RenderContext* context) {
 void QTNodeTerraTex::KeepPaintedTexels() {
     if (!patchTexture) return;
     std::vector<uint32_t> texels;
+    // One allocation of the whole chain's size: 4/3 of level 0 at most.
+    texels.reserve(size_t(QuadTree::kPatchTexels) * QuadTree::kPatchTexels * 4 / 3 + 16);
     for (UINT level = 0; level < patchTexture->GetLevelCount(); ++level) {
         D3DSURFACE_DESC desc;
         if (FAILED(patchTexture->GetLevelDesc(level, &desc))) return;
