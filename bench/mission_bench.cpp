@@ -1,7 +1,8 @@
 // The shipped missions on the headless device with the real scene, started
 // as the game starts them: the time of a mission start, of a device reset
 // (the world's full re-initialisation), resident memory at its peak, over
-// repeated starts of one mission and over a long battle. Run from the
+// repeated starts of one mission, over a long battle, and over an hour of
+// a mission played through the game (the soak). Run from the
 // release build; the run folder beside the build holds the missions.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "engine/resources/texture_level.h"
 #include "engine/resources/texture_manager.h"
 #include "game/app/mission_rules.h"
+#include "game/app/support/game_driver.h"
 #include "game/missions/mission_lib.h"
 #include "game/world/ground_stamps.h"
 #include "game/world/quad_tree_scene.h"
@@ -237,3 +239,59 @@ void BM_MissionLongBattle(benchmark::State& state) {
 BENCHMARK(BM_MissionLongBattle)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+// An hour of game time of a shipped mission with two airfields, played
+// through the game object on the headless device: the world drawn, the
+// story skipped, the mission started again whenever it has ended. Resident
+// memory sampled every game minute; growth_KB is the most it rose above
+// the first minute's sample (goal: at most 1 MB). Arrivals and deaths
+// count the frames' changes of the unit list (a lower bound: one frame's
+// arrival and death cancel). Run alone: --benchmark_filter=GameSoak.
+void BM_GameSoak(benchmark::State& state) {
+    KorvexTest::GameDriver::Options options;
+    options.frameSeconds = 0.05;
+    KorvexTest::GameDriver driver(options);
+    KX::Game& game = driver.game();
+    const int32_t mission = game.Missions().GetMissionNum("pa03.ini");
+    double afterMinute = 0, most = 0;
+    int arrivals = 0, deaths = 0, starts = 0, units = 0, mostUnits = 0;
+    std::string samples;
+    auto start = [&] {
+        game.Missions().current = mission;
+        game.LoadMission();
+        driver.Frame();
+        ++starts;
+        units = int(driver.world().Tanks().Count());
+    };
+    for (auto _ : state) {
+        start();
+        const float begin = game.Clock().now;
+        for (int minute = 1; minute <= 60; ++minute) {
+            while (game.Clock().now - begin < 60.0f * float(minute)) {
+                if (game.PlayingStory()) driver.SkipStory();
+                if (!game.IsMissionRunning()) start();
+                driver.Frame();
+                const int now = int(driver.world().Tanks().Count());
+                if (now > units) arrivals += now - units;
+                if (now < units) deaths += units - now;
+                units = now;
+                mostUnits = std::max(mostUnits, now);
+            }
+            const double resident = ResidentMegabytes();
+            if (minute == 1) afterMinute = most = resident;
+            most = std::max(most, resident);
+            char sample[32];
+            std::snprintf(sample, sizeof sample, "%s%.1f", minute == 1 ? "" : " ", resident);
+            samples += sample;
+        }
+    }
+    std::fprintf(stderr, "resident MB per game minute: %s\n", samples.c_str());
+    state.SetLabel(game.Missions().missions[mission]->fileName.c_str());
+    state.counters["after_minute_MB"] = afterMinute;
+    state.counters["growth_KB"] = (most - afterMinute) * 1024.0;
+    state.counters["arrivals"] = arrivals;
+    state.counters["deaths"] = deaths;
+    state.counters["starts"] = starts;
+    state.counters["most_units"] = mostUnits;
+}
+BENCHMARK(BM_GameSoak)->Unit(benchmark::kSecond)->Iterations(1);
