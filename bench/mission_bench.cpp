@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/headless_device.h"
 #include "engine/resources/texture_level.h"
 #include "engine/resources/texture_manager.h"
 #include "game/app/mission_rules.h"
@@ -242,19 +243,25 @@ BENCHMARK(BM_MissionLongBattle)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->
 
 // An hour of game time of a shipped mission with two airfields, played
 // through the game object on the headless device: the world drawn, the
-// story skipped, the mission started again whenever it has ended. Resident
+// story skipped. Resident
 // memory sampled every game minute; growth_KB is the most it rose above
-// the first minute's sample (goal: at most 1 MB). Arrivals and deaths
+// the first minute's sample (goal: at most 1 MB). With repeat 1, half a
+// minute after a side has won the mission is repeated as its result menu
+// offers (the airfields' stock is not refilled by a repeat); with repeat 0
+// the decided battle plays on. Arrivals and deaths
 // count the frames' changes of the unit list (a lower bound: one frame's
 // arrival and death cancel). Run alone: --benchmark_filter=GameSoak.
 void BM_GameSoak(benchmark::State& state) {
+    const bool repeat = state.range(0) != 0;
     KorvexTest::GameDriver::Options options;
     options.frameSeconds = 0.05;
     KorvexTest::GameDriver driver(options);
     KX::Game& game = driver.game();
     const int32_t mission = game.Missions().GetMissionNum("pa03.ini");
     double afterMinute = 0, most = 0;
-    int arrivals = 0, deaths = 0, starts = 0, units = 0, mostUnits = 0;
+    int arrivals = 0, deaths = 0, starts = 0, units = 0, mostUnits = 0, frames = 0;
+    float decided = -1;
+    I3D::LiveResources firstLive;
     std::string samples;
     auto start = [&] {
         game.Missions().current = mission;
@@ -269,8 +276,18 @@ void BM_GameSoak(benchmark::State& state) {
         for (int minute = 1; minute <= 60; ++minute) {
             while (game.Clock().now - begin < 60.0f * float(minute)) {
                 if (game.PlayingStory()) driver.SkipStory();
-                if (!game.IsMissionRunning()) start();
+                if (game.State() != KX::Game::kMissionDecided) decided = -1;
+                if (game.State() == KX::Game::kMissionDecided && decided < 0)
+                    decided = game.Clock().now;
+                if (!game.IsMissionRunning() ||
+                    (repeat && decided >= 0 && game.Clock().now - decided > 30.0f)) {
+                    driver.Command("MissionRepeat");
+                    decided = -1;
+                    ++starts;
+                    units = int(driver.world().Tanks().Count());
+                }
                 driver.Frame();
+                ++frames;
                 const int now = int(driver.world().Tanks().Count());
                 if (now > units) arrivals += now - units;
                 if (now < units) deaths += units - now;
@@ -278,7 +295,10 @@ void BM_GameSoak(benchmark::State& state) {
                 mostUnits = std::max(mostUnits, now);
             }
             const double resident = ResidentMegabytes();
-            if (minute == 1) afterMinute = most = resident;
+            if (minute == 1) {
+                afterMinute = most = resident;
+                firstLive = I3D::LiveResourceCounts();
+            }
             most = std::max(most, resident);
             char sample[32];
             std::snprintf(sample, sizeof sample, "%s%.1f", minute == 1 ? "" : " ", resident);
@@ -293,5 +313,10 @@ void BM_GameSoak(benchmark::State& state) {
     state.counters["deaths"] = deaths;
     state.counters["starts"] = starts;
     state.counters["most_units"] = mostUnits;
+    state.counters["frames"] = frames;
+    const I3D::LiveResources live = I3D::LiveResourceCounts();
+    state.counters["textures_gained"] = double(live.textures - firstLive.textures);
+    state.counters["buffers_gained"] = double(live.vertexBuffers + live.indexBuffers -
+                                              firstLive.vertexBuffers - firstLive.indexBuffers);
 }
-BENCHMARK(BM_GameSoak)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GameSoak)->Arg(0)->Arg(1)->ArgName("repeat")->Unit(benchmark::kSecond)->Iterations(1);
