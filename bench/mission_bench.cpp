@@ -2,7 +2,8 @@
 // as the game starts them: the time of a mission start, of a device reset
 // (the world's full re-initialisation), resident memory at its peak, over
 // repeated starts of one mission, over a long battle, and over an hour of
-// a mission played through the game (the soak). Run from the
+// a mission played through the game (the soak); a device reset through the
+// game. Run from the
 // release build; the run folder beside the build holds the missions.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/d3d_faults.h"
 #include "engine/platform/headless_device.h"
 #include "engine/resources/texture_level.h"
 #include "engine/resources/texture_manager.h"
@@ -320,3 +322,24 @@ void BM_GameSoak(benchmark::State& state) {
                                               firstLive.vertexBuffers - firstLive.indexBuffers);
 }
 BENCHMARK(BM_GameSoak)->Arg(0)->Arg(1)->ArgName("repeat")->Unit(benchmark::kSecond)->Iterations(1);
+
+// One loss of the device and its reset through the game, of the busiest
+// shipped mission after twenty seconds of battle: the failed present, the
+// reset, and the next frame with the game's full re-initialisation (every
+// cached texture, the font, the mouse, menus, news and the world), drawn.
+void BM_GameDeviceReset(benchmark::State& state) {
+    KorvexTest::GameDriver driver;
+    KX::Game& game = driver.game();
+    game.Missions().current = game.Missions().GetMissionNum("is04.ini");
+    game.LoadMission();
+    driver.SkipStory();
+    driver.PlayFor(20.0f);
+    for (auto _ : state) {
+        I3D::D3DTestFaults().presentsLost = 1;
+        for (int i = 0; i < 4 && !game.PendingReinit(); ++i) driver.Frame();
+        driver.Frame();
+    }
+    I3D::ClearD3DTestFaults();
+    state.SetLabel(game.CurrentMission().fileName.c_str());
+}
+BENCHMARK(BM_GameDeviceReset)->Unit(benchmark::kMillisecond);
