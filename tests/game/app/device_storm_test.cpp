@@ -123,6 +123,9 @@ class DeviceStorm : public ::testing::Test {
         driver_.SkipStory();
         driver_.PlayFor(20.0f);
         ASSERT_TRUE(game.IsMissionRunning());
+        ASSERT_GT(driver_.world().Trees().Count(), 0);
+        ASSERT_GT(driver_.world().ParticleEffects().Count(), 0);
+        ASSERT_GT(game.CurrentMission().decals.Count(), 0);
         driver_.Key('P');
         driver_.Key(VK_ESCAPE);
         ASSERT_TRUE(game.Menus().IsOpen());
