@@ -252,7 +252,10 @@ BENCHMARK(BM_MissionLongBattle)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->
 // offers (the airfields' stock is not refilled by a repeat); with repeat 0
 // the decided battle plays on. Arrivals and deaths
 // count the frames' changes of the unit list (a lower bound: one frame's
-// arrival and death cancel). Run alone: --benchmark_filter=GameSoak.
+// arrival and death cancel). Run alone: --benchmark_filter=GameSoak. The
+// allocator's moving threshold for mapped blocks shows as one step at the
+// first repeat (the patch textures' levels come from the heap afterwards);
+// MALLOC_MMAP_THRESHOLD_=131072 in the environment fixes it.
 void BM_GameSoak(benchmark::State& state) {
     const bool repeat = state.range(0) != 0;
     KorvexTest::GameDriver::Options options;
