@@ -8,6 +8,7 @@
 
 #include "engine/platform/d3d8_backend.h"
 #include "engine/platform/dinput.h"
+#include "engine/platform/memory_policy.h"
 #include "engine/platform/win_window.h"
 #include "engine/resources/game_timer.h"
 #include "game/app/game_wall_clock.h"
@@ -38,6 +39,7 @@ GameDriver::GameDriver(const Options& options) : options_(options) {
     if (!options.glDevice) setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("KORVEX_NONINTERACTIVE", "1", 1);
+    I3D::KeepLargeBlocksMapped();  // as the program does before its game exists
     I3D::SelectPlatformBackend(options.glDevice ? I3D::PlatformBackend::Gl
                                                 : I3D::PlatformBackend::Headless);
     I3D::StartPlatformVideo();

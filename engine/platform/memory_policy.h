@@ -1,0 +1,13 @@
+#pragma once
+// How the process takes memory from the system.
+
+namespace I3D {
+
+// Large blocks (texture levels, vertex arrays of a world) are mapped on
+// their own and given back when freed. The C library otherwise raises that
+// threshold after the first large block is freed, so the next mission's
+// textures come from the heap and stay resident after it ends: each first
+// restart of a mission would leave a world's worth of memory behind.
+void KeepLargeBlocksMapped();
+
+}  // namespace I3D
