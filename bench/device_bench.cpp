@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/d3d_faults.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/d3d_faults.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/texture_level.h"
 #include "engine/resources/texture_manager.h"
 #include "game/app/mission_rules.h"

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/game_timer.h"
 #include "engine/resources/model_cache.h"
 #include "engine/resources/texture_manager.h"

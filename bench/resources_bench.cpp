@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/model.h"
 #include "engine/resources/texture_manager.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/ini_loader.h"
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
 #include "engine/scene/quad_tree.h"

@@ -17,10 +17,18 @@ endfunction()
 
 # Tests of one source folder: tests/<dir>/*_test.cpp become one GoogleTest
 # program run through CTest; tests/<dir>/*_gltest.cpp need a display and run
-# under scripts/with-display (Xvfb when no display is set).
+# under scripts/with-display (Xvfb when no display is set). With NESTED the
+# tests of the folder's service subfolders (tests/<dir>/<service>/) belong
+# to the same programs.
 function(korvex_tests name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cpp)
+    cmake_parse_arguments(ARG "NESTED" "" "DEPS" ${ARGN})
+    set(folders ${CMAKE_SOURCE_DIR}/tests/${dir})
+    if(ARG_NESTED)
+        list(APPEND folders ${CMAKE_SOURCE_DIR}/tests/${dir}/*)
+    endif()
+    list(TRANSFORM folders APPEND /*_test.cpp OUTPUT_VARIABLE test_patterns)
+    list(TRANSFORM folders APPEND /*_gltest.cpp OUTPUT_VARIABLE gltest_patterns)
+    file(GLOB tests CONFIGURE_DEPENDS ${test_patterns})
     file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/support/*.cpp)
     if(tests)
         add_executable(test_${name} ${tests} ${support})
@@ -33,7 +41,7 @@ function(korvex_tests name dir)
         gtest_discover_tests(test_${name} PROPERTIES LABELS "unit;${name}"
                              DISCOVERY_TIMEOUT 60)
     endif()
-    file(GLOB gltests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*_gltest.cpp)
+    file(GLOB gltests CONFIGURE_DEPENDS ${gltest_patterns})
     if(gltests)
         add_executable(gltest_${name} ${gltests} ${support})
         target_link_libraries(gltest_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 
 namespace I3D {
 

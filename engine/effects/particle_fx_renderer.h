@@ -16,7 +16,7 @@
 #include "engine/core/growable_array.h"
 #include "engine/effects/particle_effect.h"
 #include "engine/effects/particle_fx_order.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 
 namespace I3D {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 
 namespace I3D {
 

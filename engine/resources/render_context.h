@@ -5,7 +5,7 @@
 // changes the view or projection transform restores both from here.
 
 #include "engine/core/matrix.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 
 namespace I3D {
 

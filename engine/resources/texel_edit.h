@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/texture_level.h"
 
 namespace I3D {

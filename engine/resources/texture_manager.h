@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "engine/resources/texture_flags.h"
 

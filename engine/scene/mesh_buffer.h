@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/core/growable_array.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/model_vertex.h"
 
 namespace I3D {

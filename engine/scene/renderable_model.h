@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/matrix.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/model.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/managed_object.h"

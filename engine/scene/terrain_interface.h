@@ -3,7 +3,7 @@
 // coarser slope map, water blocks and region queries.
 
 #include "engine/core/matrix.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 
 namespace I3D {

@@ -3,7 +3,7 @@
 // water level. Every plane waves with the same function of x + z and the
 // game time, so the quads of neighbouring patches meet without seams.
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/mesh_buffer.h"
 #include "engine/scene/renderable.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/fixed_text.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/renderable.h"
 

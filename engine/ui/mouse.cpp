@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 
 namespace I3D {

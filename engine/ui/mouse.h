@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "engine/core/growable_array.h"
-#include "engine/platform/d3d8.h"
-#include "engine/platform/input.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/input/input.h"
 #include "engine/platform/win_types.h"
 #include "engine/resources/model_vertex.h"
 #include "engine/resources/render_context.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/fixed_text.h"
 #include "engine/core/growable_array.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/model_vertex.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/mesh_buffer.h"

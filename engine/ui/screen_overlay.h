@@ -3,7 +3,7 @@
 // screen coordinates (identity view and projection), unlit, alpha-tested,
 // then the camera's transforms given back from the render context.
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/model_vertex.h"
 #include "engine/resources/render_context.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/core/growable_array.h"
-#include "engine/platform/d3d_window.h"
+#include "engine/platform/audio/music.h"
+#include "engine/platform/audio/sound.h"
+#include "engine/platform/d3d/d3d_window.h"
 #include "engine/platform/events.h"
-#include "engine/platform/music.h"
-#include "engine/platform/sound.h"
 #include "engine/resources/game_timer.h"
 #include "engine/resources/render_context.h"
 #include "engine/ui/button.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/step_guard.h"
 #include "engine/core/text_format.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "game/app/game.h"
 
 namespace KX {

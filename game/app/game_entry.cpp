@@ -5,8 +5,8 @@
 #include "engine/core/crash_report.h"
 #include "engine/core/exceptions.h"
 #include "engine/core/log_file.h"
-#include "engine/platform/message_window.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/dialogs/message_window.h"
+#include "engine/platform/window/win_window.h"
 #include "game/app/game.h"
 #include "game/app/startup_abort.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "game/app/game.h"
 
 namespace KX {

@@ -1,6 +1,6 @@
 #include "game/missions/mission_records.h"
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 
 namespace IGAME {
 

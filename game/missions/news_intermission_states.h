@@ -6,7 +6,7 @@
 #include <array>
 
 #include "engine/core/matrix.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 
 namespace IGAME::News {

@@ -2,7 +2,7 @@
 // Units and projectiles sound through the game's sound collection: each
 // file is loaded on its first use with the number of copies asked for.
 
-#include "engine/platform/sound.h"
+#include "engine/platform/audio/sound.h"
 #include "game/units/sound_player.h"
 
 namespace IGAME {

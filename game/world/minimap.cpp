@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/core/step_guard.h"
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/terrain_interface.h"
 

@@ -4,7 +4,7 @@
 
 #include <numbers>
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "game/world/minimap.h"
 

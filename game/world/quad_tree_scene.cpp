@@ -1,6 +1,6 @@
 #include "game/world/quad_tree_scene.h"
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "engine/resources/texture_manager.h"
 

@@ -1,6 +1,6 @@
 #include "game/world/tree_model.h"
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 
 namespace IGAME {

@@ -1,4 +1,4 @@
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "game/world/world.h"
 
 namespace IGAME {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "content/support/pack_files.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/frame_capture.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/frame_capture.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
 #include "game/missions/mission_lib.h"

@@ -13,7 +13,7 @@
 #include "engine/core/data_path.h"
 #include "engine/core/ini_loader.h"
 #include "engine/effects/particle_effect_type.h"
-#include "engine/platform/wav_file.h"
+#include "engine/platform/audio/wav_file.h"
 #include "engine/resources/model.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/headless_device.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/ui/font.h"
 #include "engine/ui/menu.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/dsound.h"
-#include "engine/platform/sound.h"
+#include "engine/platform/audio/dsound.h"
+#include "engine/platform/audio/sound.h"
 #include "support/fuzz_files.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/audio_mixer.h"
-#include "engine/platform/wav_file.h"
+#include "engine/platform/audio/audio_mixer.h"
+#include "engine/platform/audio/wav_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);

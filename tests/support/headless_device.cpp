@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 
 namespace KorvexTest {
 

@@ -2,7 +2,7 @@
 // A headless device for tests: a window that exists only in memory, the
 // Direct3D object and a windowed device on it, released in reverse order.
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 
 namespace KorvexTest {

@@ -1,6 +1,6 @@
 #include "support/shown_device.h"
 
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 
 namespace KorvexTest {
 

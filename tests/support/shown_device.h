@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 
 namespace KorvexTest {
 

@@ -2,9 +2,9 @@
 // A device of the headless backend on a window held in memory, for tools
 // that load textures and models the way the game does without a display.
 
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/render_context.h"
 
 namespace KXCHECK {

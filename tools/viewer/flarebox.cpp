@@ -6,11 +6,11 @@
 #include "engine/core/crash_report.h"
 #include "engine/core/log_file.h"
 #include "engine/core/step_guard.h"
-#include "engine/platform/open_file_dialog.h"
+#include "engine/platform/dialogs/open_file_dialog.h"
+#include "engine/platform/dialogs/win_dialogs.h"
+#include "engine/platform/dialogs/win_menu.h"
 #include "engine/platform/processor_clock.h"
-#include "engine/platform/win_dialogs.h"
-#include "engine/platform/win_menu.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 
 namespace Flarebox {

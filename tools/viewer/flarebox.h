@@ -12,7 +12,7 @@
 #include "engine/effects/particle_effect.h"
 #include "engine/effects/particle_effect_type.h"
 #include "engine/effects/world_pfx_interface.h"
-#include "engine/platform/d3d_window.h"
+#include "engine/platform/d3d/d3d_window.h"
 #include "engine/platform/events.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/managed_object.h"

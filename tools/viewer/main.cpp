@@ -2,7 +2,7 @@
 // reads the game's effect library and textures.
 
 #include "engine/platform/program_folder.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "tools/viewer/flarebox.h"
 
 int main() {

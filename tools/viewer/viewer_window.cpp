@@ -1,6 +1,6 @@
 #include "tools/viewer/viewer_window.h"
 
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 
 namespace Flarebox {
 

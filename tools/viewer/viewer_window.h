@@ -5,7 +5,7 @@
 // logged, and its listeners see each size message twice, once before the
 // device is rebuilt for the new size and once after.
 
-#include "engine/platform/d3d_window.h"
+#include "engine/platform/d3d/d3d_window.h"
 
 namespace Flarebox {
 

@@ -1,5 +1,5 @@
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/d3d_faults.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/d3d_faults.h"
 
 namespace I3D {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/platform/d3d_faults.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d_faults.h"
+#include "engine/platform/window/win_window.h"
 
 namespace I3D::D3D {
 

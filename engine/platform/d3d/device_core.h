@@ -3,8 +3,8 @@
 // and the checks every call makes. A backend adds only what reaches its
 // target (clearing, presenting, drawing, the display).
 
+#include "engine/platform/d3d/device_state.h"
 #include "engine/platform/d3d/resources.h"
-#include "engine/platform/device_state.h"
 
 namespace I3D::D3D {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/device_state.h"
+#include "engine/platform/d3d/device_state.h"
 
 namespace I3D {
 

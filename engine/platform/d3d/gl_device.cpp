@@ -26,7 +26,7 @@
 #include "engine/platform/d3d/device_core.h"
 #include "engine/platform/d3d/gl_core.h"
 #include "engine/platform/d3d/menu_strip.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/platform/window/window_system.h"
 
 namespace I3D::D3D {

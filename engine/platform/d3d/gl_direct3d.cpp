@@ -4,9 +4,9 @@
 
 #include <SDL.h>
 
+#include "engine/platform/d3d/d3d8_backend.h"
 #include "engine/platform/d3d/device_core.h"
 #include "engine/platform/d3d/gl_device.h"
-#include "engine/platform/d3d8_backend.h"
 #include "engine/platform/window/window_system.h"
 
 namespace I3D {

@@ -1,10 +1,10 @@
 // The headless backend: the shared device core with a target that only
 // counts and records, and a display with a fixed list of modes.
 
+#include "engine/platform/d3d/d3d8_backend.h"
 #include "engine/platform/d3d/device_core.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/headless_device.h"
+#include "engine/platform/window/win_window.h"
 
 namespace I3D {
 

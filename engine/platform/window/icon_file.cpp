@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/data_path.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/platform/window/window_system.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/win_menu.h"
+#include "engine/platform/dialogs/win_menu.h"
 #include "engine/platform/window/glyph_font.h"
 
 namespace I3D::Windows {

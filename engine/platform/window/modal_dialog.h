@@ -14,8 +14,8 @@
 
 #include <functional>
 
-#include "engine/platform/dialog_template.h"
-#include "engine/platform/win_dialogs.h"
+#include "engine/platform/dialogs/dialog_template.h"
+#include "engine/platform/dialogs/win_dialogs.h"
 
 namespace I3D::Windows {
 

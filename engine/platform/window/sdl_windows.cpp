@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/sdl_event_hooks.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
 #include "engine/platform/window/key_codes.h"
+#include "engine/platform/window/sdl_event_hooks.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/platform/window/window_system.h"
 
 namespace I3D::Windows {

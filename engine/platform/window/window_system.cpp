@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/core/text_format.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 
 namespace I3D::Windows {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "support/headless_device.h"
 

@@ -12,7 +12,7 @@
 #include "engine/effects/force_feedback_interface.h"
 #include "engine/effects/particle_curves.h"
 #include "engine/effects/particle_effect_type.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/support/bitmap_files.h"
 #include "engine/resources/support/data_folder.h"
 #include "engine/resources/texture_manager.h"

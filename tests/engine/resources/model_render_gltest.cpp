@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/frame_capture.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/frame_capture.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/model.h"
 #include "engine/resources/support/bitmap_files.h"
 #include "engine/resources/support/data_folder.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/model.h"
 #include "engine/resources/support/data_folder.h"
 #include "engine/resources/support/test_device.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "engine/platform/frame_capture.h"
+#include "engine/platform/d3d/frame_capture.h"
 #include "engine/scene/quad_tree.h"
 #include "engine/scene/support/scene_device.h"
 #include "engine/scene/support/scene_fixtures.h"

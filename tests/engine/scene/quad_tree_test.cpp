@@ -8,7 +8,7 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/random.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/scene/support/scene_device.h"
 #include "engine/scene/support/scene_fixtures.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/ini_loader.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/scene/renderable_model.h"
 #include "engine/scene/support/scene_device.h"
 

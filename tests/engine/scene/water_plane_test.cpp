@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/game_timer.h"
 #include "engine/scene/scene_clock.h"
 #include "engine/scene/support/scene_device.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/input.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/input/input.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/ui/font.h"
 #include "engine/ui/menu.h"

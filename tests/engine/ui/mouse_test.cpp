@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/platform/dinput.h"
-#include "engine/platform/sdl_event_hooks.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/input/dinput.h"
+#include "engine/platform/window/sdl_event_hooks.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/ui/support/ui_scene.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/ini_loader.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/frame_capture.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/frame_capture.h"
 #include "engine/platform/processor_clock.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/ui/button.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "game/app/support/campaign_player.h"
 #include "game/app/support/game_driver.h"
 

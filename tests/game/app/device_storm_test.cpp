@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/platform/d3d_faults.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/d3d_faults.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "game/app/support/game_driver.h"
 #include "game/world/quad_tree_scene.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "game/app/support/game_driver.h"
 #include "game/app/support/test_mission.h"
 

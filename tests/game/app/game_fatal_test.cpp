@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/platform/d3d_faults.h"
+#include "engine/platform/d3d/d3d_faults.h"
 #include "game/app/game_entry.h"
 #include "game/app/support/game_driver.h"
 #include "game/app/support/test_mission.h"

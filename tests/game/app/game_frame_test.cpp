@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/platform/d3d_faults.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/d3d_faults.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/texture_manager.h"
 #include "game/app/game_wall_clock.h"
 #include "game/app/support/game_driver.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/platform/dinput.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/input/dinput.h"
+#include "engine/platform/window/win_window.h"
 #include "game/app/support/game_driver.h"
 #include "game/app/support/test_mission.h"
 

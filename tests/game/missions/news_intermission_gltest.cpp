@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/frame_capture.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/frame_capture.h"
 #include "engine/resources/game_timer.h"
 #include "engine/resources/model_cache.h"
 #include "engine/resources/texture_manager.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/headless_device.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/render_context.h"
 #include "engine/resources/texture_manager.h"
 #include "game/units/tank.h"

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "engine/core/exceptions.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "game/world/minimap.h"
 #include "support/headless_device.h"
 #include "tests/game/world/support/flat_terrain.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/texture_manager.h"
 #include "game/world/support/drawn_world.h"
 #include "game/world/support/mission_view.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/frame_capture.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/frame_capture.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/ui/mouse.h"
 #include "game/world/support/drawn_world.h"
 #include "game/world/support/mission_view.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/texture_manager.h"
 #include "game/world/support/drawn_world.h"
 #include "game/world/support/mission_view.h"

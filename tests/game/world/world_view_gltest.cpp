@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/platform/frame_capture.h"
+#include "engine/platform/d3d/frame_capture.h"
 #include "game/world/support/drawn_world.h"
 #include "game/world/support/world_fixture.h"
 

@@ -9,8 +9,8 @@
 
 #include "engine/core/crash_report.h"
 #include "engine/core/exceptions.h"
-#include "engine/platform/music.h"
-#include "engine/platform/sound.h"
+#include "engine/platform/audio/music.h"
+#include "engine/platform/audio/sound.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
 #include "engine/scene/quad_tree.h"

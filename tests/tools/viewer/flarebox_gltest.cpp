@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/frame_capture.h"
-#include "engine/platform/open_file_dialog.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/frame_capture.h"
+#include "engine/platform/dialogs/open_file_dialog.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/support/bitmap_files.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/open_file_dialog.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/headless_device.h"
+#include "engine/platform/dialogs/open_file_dialog.h"
 #include "engine/platform/processor_clock.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/support/bitmap_files.h"
 #include "engine/resources/support/data_folder.h"
 #include "engine/resources/texture_manager.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/d3d_faults.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/d3d_faults.h"
+#include "engine/platform/d3d/headless_device.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/support/data_folder.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include <cstring>
 
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/d3d_faults.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/d3d_faults.h"
+#include "engine/platform/d3d/headless_device.h"
+#include "engine/platform/window/win_window.h"
 
 LRESULT DeviceContractProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(w, m, wp, lp);

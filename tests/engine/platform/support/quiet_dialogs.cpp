@@ -1,6 +1,6 @@
 // Platform tests never wait for a user: every message box and dialog they
 // raise answers at once and writes its text to standard error.
-#include "engine/platform/win_dialogs.h"
+#include "engine/platform/dialogs/win_dialogs.h"
 
 namespace {
 

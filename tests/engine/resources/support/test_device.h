@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/platform/d3d8.h"
+#include "engine/platform/d3d/d3d8.h"
 #include "support/headless_device.h"
 
 namespace KorvexTest {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/ini_loader.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
 #include "engine/scene/support/scene_fixtures.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
 #include "engine/resources/render_context.h"
 
 namespace I3D::testing {

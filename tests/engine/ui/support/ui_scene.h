@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/model_vertex.h"
 #include "engine/resources/render_context.h"
 #include "support/headless_device.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/dinput.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/input/dinput.h"
 #include "engine/platform/memory_policy.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/game_timer.h"
 #include "game/app/game_wall_clock.h"
 

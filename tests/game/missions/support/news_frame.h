@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/headless_device.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/game_timer.h"
 #include "game/missions/news_intermission.h"
 #include "game/missions/support/scratch_folder.h"

@@ -1,8 +1,8 @@
 #include "game/world/support/drawn_world.h"
 
 #include "engine/core/ini_loader.h"
-#include "engine/platform/d3d8_backend.h"
-#include "engine/platform/win_window.h"
+#include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
 #include "engine/scene/terrain_painter.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/d3d8.h"
-#include "engine/platform/d3d8_backend.h"
+#include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/d3d8_backend.h"
 #include "engine/resources/render_context.h"
 #include "game/missions/support/scratch_folder.h"
 #include "game/units/frame_context.h"
