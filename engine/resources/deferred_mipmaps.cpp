@@ -13,7 +13,7 @@ namespace I3D {
 namespace {
 
 void DescribeLevel0(IDirect3DTexture8* texture, D3DSURFACE_DESC& desc, const char* text) {
-    if (FAILED(texture->GetLevelDesc(0, &desc))) IEX::ThrowText(text);
+    if (FAILED(texture->GetLevelDesc(0, &desc))) IEX::ThrowText("%s", text);
 }
 
 constexpr const char* kBrightnessDescText =
