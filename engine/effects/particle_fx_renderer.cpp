@@ -4,6 +4,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/step_guard.h"
+#include "engine/effects/additive_states.h"
 #include "engine/effects/force_feedback_interface.h"
 #include "engine/effects/particle_curves.h"
 #include "engine/effects/particle_effect_type.h"
@@ -123,15 +124,7 @@ void ParticleFXRenderer::SetDrawState(IDirect3DDevice8* device) {
 }
 
 void ParticleFXRenderer::SetBlendState(IDirect3DDevice8* device) {
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    device->SetRenderState(D3DRS_ALPHAREF, 16);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    I3D::SetAdditiveKeyedStates(device);
     const Matrix4 identity = Matrix4::Identity();
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetTransform(D3DTS_VIEW, &identity);

@@ -4,6 +4,7 @@
 // being dragged.
 
 #include "engine/core/step_guard.h"
+#include "engine/effects/additive_states.h"
 #include "engine/resources/render_context.h"
 #include "engine/resources/texture_manager.h"
 #include "game/world/world.h"
@@ -82,15 +83,7 @@ void World::RenderSteps(I3D::RenderContext& context, int& step) {
 void World::RenderDragRectangle(const I3D::RenderContext& context) {
     IDirect3DDevice8* device = context.device;
     if (!device) return;
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    device->SetRenderState(D3DRS_ALPHAREF, 16);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    I3D::SetAdditiveKeyedStates(device);
     const Matrix4 identity = Matrix4::Identity();
     device->SetTransform(D3DTS_VIEW, &identity);
     device->SetTransform(D3DTS_PROJECTION, &identity);
