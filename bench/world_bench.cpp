@@ -8,6 +8,9 @@
 // and withdrawn models also leave and enter a full visible set.
 
 #include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -75,6 +78,37 @@ std::string Bitmap(int w, int h, uint32_t rgb) {
 LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(w, m, wp, lp);
 }
+
+// The processor's own count of user-mode cycles or instructions of this
+// thread, read around the timed steps: on a shared machine the wall time of
+// a step swings with the load, the instruction count not at all and the
+// cycle count far less. Reads 0 where the kernel does not allow counting.
+class ThreadCounter {
+  public:
+    explicit ThreadCounter(uint64_t event) {
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.config = event;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~ThreadCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ThreadCounter(const ThreadCounter&) = delete;
+    ThreadCounter& operator=(const ThreadCounter&) = delete;
+
+    uint64_t Read() const {
+        uint64_t value = 0;
+        if (fd_ < 0 || read(fd_, &value, sizeof value) != sizeof value) return 0;
+        return value;
+    }
+
+  private:
+    int fd_ = -1;
+};
 
 // A headless device with the pictures and models the scene asks for.
 class HeadlessScene {
@@ -242,7 +276,13 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     I3D::SectionProfile& profile = field.world->PhysicsProfile();
     for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
     field.mipmapSeconds = 0;
+    ThreadCounter cycles(PERF_COUNT_HW_CPU_CYCLES), instructions(PERF_COUNT_HW_INSTRUCTIONS);
+    const uint64_t cycles0 = cycles.Read(), instructions0 = instructions.Read();
     for (auto _ : state) field.Step();
+    const double steps = double(state.iterations());
+    state.counters["Mcycles"] = double(cycles.Read() - cycles0) / 1e6 / steps;
+    state.counters["Minstr"] = double(instructions.Read() - instructions0) / 1e6 / steps;
+    state.counters["kcycles_per_unit"] = double(cycles.Read() - cycles0) / 1e3 / steps / units;
     state.counters["mipmaps_us"] = field.mipmapSeconds * 1e6 / double(state.iterations());
     // Microseconds per step of the sections that carry the work.
     for (int i : {0, 2, 3, 5, 6})
@@ -257,11 +297,14 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
         double(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // scene: 0 the empty scene, 1 the quad tree on the headless device, 2 the
-// same with the whole battle in view; layout: 0 one front, 1 squads.
+// same with the whole battle in view; layout: 0 one front, 1 squads. A
+// fixed number of steps, so that every run and every build times the same
+// stretch of the same battle (the fight changes as it goes on).
 BENCHMARK(BM_WorldPhysicsStep)
     ->ArgsProduct({{100, 1000, 5000}, {0, 1, 2}, {0, 1}})
     ->ArgNames({"units", "scene", "layout"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 // The whole seeded battle of the pinned battle test at full size: 1,000
 // units for 600 steps. The label is its checksum and whether it is still the

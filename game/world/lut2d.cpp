@@ -28,6 +28,26 @@ bool ClampedRange(float low, float high, int32_t n, int32_t& first, int32_t& las
 
 }  // namespace
 
+void GridCell::Append(ManagedObject* object) {
+    objects.Append(object);
+    probes.Append(Probe{object->GetKind(), object->GetPos()});
+}
+
+const void* GridCell::Remove(ManagedObject* object) {
+    int32_t i = objects.Find(object);
+    if (i < 0) return nullptr;
+    const void* kind = probes.Data()[i].kind;
+    objects.RemoveAt(i);
+    probes.RemoveAt(i);
+    return kind;
+}
+
+bool GridCell::Holds(const void* kind) const {
+    for (const Probe& probe : probes)
+        if (probe.kind == kind) return true;
+    return false;
+}
+
 LUT2D::~LUT2D() {
     FreeCells();
 }
@@ -36,14 +56,50 @@ void LUT2D::FreeCells() {
     delete[] cells_;
     cells_ = nullptr;
     occupied_.clear();
+    for (KindBits& k : kindBits_) k.bits.clear();
     wordsPerColumn_ = 0;
+}
+
+void LUT2D::SetBit(std::vector<uint64_t>& bits, size_t word, uint64_t bit, bool on) {
+    bits[word] = on ? (bits[word] | bit) : (bits[word] & ~bit);
 }
 
 void LUT2D::MarkOccupied(int64_t cellIndex, bool occupied) {
     int64_t i = cellIndex / cellsZ_, j = cellIndex % cellsZ_;
-    uint64_t& word = occupied_[size_t(i * wordsPerColumn_ + j / 64)];
+    size_t word = size_t(i * wordsPerColumn_ + j / 64);
     uint64_t bit = uint64_t(1) << (j % 64);
-    word = occupied ? (word | bit) : (word & ~bit);
+    SetBit(occupied_, word, bit, occupied);
+    if (!occupied)
+        for (KindBits& k : kindBits_)
+            if (!k.bits.empty()) SetBit(k.bits, word, bit, false);
+}
+
+void LUT2D::MarkKind(int64_t cellIndex, const void* kind, bool occupied) {
+    KindBits* k = BitsOfKind(kind, occupied);
+    if (!k) return;
+    int64_t i = cellIndex / cellsZ_, j = cellIndex % cellsZ_;
+    SetBit(k->bits, size_t(i * wordsPerColumn_ + j / 64), uint64_t(1) << (j % 64), occupied);
+}
+
+LUT2D::KindBits* LUT2D::BitsOfKind(const void* kind, bool registerNew) {
+    for (KindBits& k : kindBits_)
+        if (k.kind == kind && !k.bits.empty()) return &k;
+    if (!registerNew) return nullptr;
+    for (KindBits& k : kindBits_) {
+        if (k.bits.empty()) {
+            k.kind = kind;
+            k.bits.assign(occupied_.size(), 0);
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<uint64_t>& LUT2D::QueryBits(const void* kind, bool anyKind) const {
+    if (!anyKind)
+        for (const KindBits& k : kindBits_)
+            if (k.kind == kind && !k.bits.empty()) return k.bits;
+    return occupied_;
 }
 
 void LUT2D::Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ) {
@@ -69,9 +125,9 @@ bool LUT2D::CellOf(float x, float z, int32_t& i, int32_t& j) const {
            ColumnOf((z + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j);
 }
 
-const GridCell* LUT2D::Cell(int32_t i, int32_t j) const {
+const GrowableArray<ManagedObject*>* LUT2D::Cell(int32_t i, int32_t j) const {
     if (!cells_ || i < 0 || j < 0 || i >= cellsX_ || j >= cellsZ_) return nullptr;
-    return &cells_[CellIndex(i, j)];
+    return &cells_[CellIndex(i, j)].objects;
 }
 
 // The handle is ours only when it points at one of the current cells; a
@@ -96,14 +152,20 @@ void LUT2D::Add(ManagedObject* object) {
     cells_[index].Append(object);
     object->handle = &cells_[index];
     MarkOccupied(index, true);
+    MarkKind(index, cells_[index].probes.Data()[cells_[index].Count() - 1].kind, true);
 }
 
 void LUT2D::Remove(ManagedObject* object) {
-    if (GridCell* cell = OwnCell(object->handle)) {
-        cell->Remove(object);
-        object->handle = nullptr;
-        if (cell->Count() == 0) MarkOccupied(cell - cells_, false);
+    GridCell* cell = OwnCell(object->handle);
+    if (!cell) return;
+    const void* kind = cell->Remove(object);
+    object->handle = nullptr;
+    int64_t index = cell - cells_;
+    if (cell->Count() == 0) {
+        MarkOccupied(index, false);
+        return;
     }
+    if (kind && !cell->Holds(kind)) MarkKind(index, kind, false);
 }
 
 void LUT2D::Update(ManagedObject* object) {
@@ -133,8 +195,9 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
         return;
     const float r2 = radius * radius;
     const int32_t w0 = j0 / 64, w1 = j1 / 64;
+    const std::vector<uint64_t>& occupied = QueryBits(kind, anyKind);
     for (int32_t i = i0; i <= i1; ++i) {
-        const uint64_t* column = &occupied_[size_t(int64_t(i) * wordsPerColumn_)];
+        const uint64_t* column = &occupied[size_t(int64_t(i) * wordsPerColumn_)];
         for (int32_t w = w0; w <= w1; ++w) {
             uint64_t bits = column[w];
             if (w == w0) bits &= ~uint64_t(0) << (j0 % 64);
@@ -149,12 +212,12 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
 void LUT2D::VisitCell(int32_t i, int32_t j, float cx, float cz, float r2,
                       GrowableArray<ManagedObject*>& out, const void* kind, bool anyKind) const {
     const GridCell& cell = cells_[CellIndex(i, j)];
+    const GridCell::Probe* probes = cell.probes.Data();
     for (int32_t k = 0; k < cell.Count(); ++k) {
-        ManagedObject* object = cell.Data()[k];
-        if (!anyKind && object->GetKind() != kind) continue;
-        const float* p = object->GetPos();
+        if (!anyKind && probes[k].kind != kind) continue;
+        const float* p = probes[k].pos;
         float dx = p[0] - cx, dz = p[2] - cz;
-        if (dx * dx + dz * dz < r2) out.Append(object);
+        if (dx * dx + dz * dz < r2) out.Append(cell.objects.Data()[k]);
     }
 }
 

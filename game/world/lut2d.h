@@ -12,7 +12,26 @@
 
 namespace I3D {
 
-using GridCell = GrowableArray<ManagedObject*>;
+// The objects filed in one cell, and beside each the kind and the address
+// of the position it gave when it was filed. Both stay valid for as long as
+// the object is filed (kinds are class-wide, positions are stored fields),
+// so a query filters by kind and distance without calling into objects of
+// other kinds or loading their vtables.
+struct GridCell {
+    struct Probe {
+        const void* kind;
+        const float* pos;
+    };
+    void Append(ManagedObject* object);
+    // The first occurrence leaves, the last entry moving into its place;
+    // returns the kind it was filed with (null when it was not here).
+    const void* Remove(ManagedObject* object);
+    bool Holds(const void* kind) const;
+    int32_t Count() const { return objects.Count(); }
+
+    GrowableArray<ManagedObject*> objects;
+    GrowableArray<Probe> probes;
+};
 
 class LUT2D : public SpaceManagerInterface {
   public:
@@ -48,8 +67,8 @@ class LUT2D : public SpaceManagerInterface {
     int32_t CellsZ() const { return cellsZ_; }
     float SizeX() const { return sizeX_; }
     float SizeZ() const { return sizeZ_; }
-    // The cell (i, j), or null outside the grid.
-    const GridCell* Cell(int32_t i, int32_t j) const;
+    // The objects of cell (i, j), or null outside the grid.
+    const GrowableArray<ManagedObject*>* Cell(int32_t i, int32_t j) const;
     // The column and row of a position; false when it lies outside the grid
     // (also for positions that are not finite).
     bool CellOf(float x, float z, int32_t& i, int32_t& j) const;
@@ -59,7 +78,22 @@ class LUT2D : public SpaceManagerInterface {
                const void* kind, bool anyKind) const;
     GridCell* OwnCell(void* handle) const;
     void FreeCells();
+    // Occupancy bits of one kind of object: set for the cells that hold at
+    // least one object of that kind, so that a query for a kind skips the
+    // cells full of others (a shell query over ground crowded with units).
+    struct KindBits {
+        const void* kind = nullptr;
+        std::vector<uint64_t> bits;
+    };
+    static constexpr int kTrackedKinds = 4;
+
+    static void SetBit(std::vector<uint64_t>& bits, size_t word, uint64_t bit, bool on);
     void MarkOccupied(int64_t cellIndex, bool occupied);
+    void MarkKind(int64_t cellIndex, const void* kind, bool occupied);
+    // The bits of kind, registering it while slots are free; null for a
+    // kind beyond the tracked ones.
+    KindBits* BitsOfKind(const void* kind, bool registerNew);
+    const std::vector<uint64_t>& QueryBits(const void* kind, bool anyKind) const;
     int64_t CellIndex(int32_t i, int32_t j) const { return int64_t(i) * cellsZ_ + j; }
     void VisitCell(int32_t i, int32_t j, float cx, float cz, float r2,
                    GrowableArray<ManagedObject*>& out, const void* kind, bool anyKind) const;
@@ -77,6 +111,7 @@ class LUT2D : public SpaceManagerInterface {
     // column 0 first), in the order queries visit cells: a query skips the
     // empty cells of its square without touching them.
     std::vector<uint64_t> occupied_;
+    KindBits kindBits_[kTrackedKinds];
     int32_t wordsPerColumn_ = 0;
 };
 

@@ -180,6 +180,53 @@ TEST_F(Lut2dTest, InitDiscardsTheOldCells) {
     EXPECT_EQ(Query(-70, 30, 10), std::vector<ManagedObject*>{placed});
 }
 
+// Queries by kind skip cells without that kind: after any mix of adds,
+// moves and removals of more kinds than the grid keeps separate bits for,
+// and a re-Init, they still answer exactly what walking every cell in the
+// square would, in the same order.
+TEST_F(Lut2dTest, KindQueriesMatchAWalkOverEveryCell) {
+    static char kinds[6];
+    grid_.Init(32, 32, 320.0f, 320.0f);
+    uint32_t seed = 7;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    auto coordinate = [&] { return float(next() % 1000) * 0.2f - 100.0f; };
+    auto expected = [&](float x, float z, float r, const void* kind) {
+        std::vector<ManagedObject*> out;
+        for (int32_t i = 0; i < grid_.CellsX(); ++i)
+            for (int32_t j = 0; j < grid_.CellsZ(); ++j)
+                for (ManagedObject* o : *grid_.Cell(i, j)) {
+                    float dx = o->GetPos()[0] - x, dz = o->GetPos()[2] - z;
+                    if (o->GetKind() == kind && dx * dx + dz * dz < r * r) out.push_back(o);
+                }
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        things_.clear();
+        grid_.Init(32, 32, 320.0f, 320.0f);
+        for (int step = 0; step < 3000; ++step) {
+            uint32_t action = next() % 4;
+            if (things_.empty() || action == 0) {
+                Place(coordinate(), coordinate(), &kinds[next() % 6]);
+            } else if (action == 1) {
+                Thing* t = things_[next() % things_.size()].get();
+                t->SetPos(coordinate(), 0, coordinate());
+                grid_.Update(t);
+            } else if (action == 2) {
+                grid_.Remove(things_[next() % things_.size()].get());
+            } else {
+                float x = coordinate(), z = coordinate(), r = float(next() % 60);
+                const void* kind = &kinds[next() % 6];
+                GrowableArray<ManagedObject*> out;
+                float c[3] = {x, 0, z};
+                grid_.QueryRadiusOfKind(c, r, out, kind);
+                ASSERT_EQ(std::vector<ManagedObject*>(out.begin(), out.end()),
+                          expected(x, z, r, kind))
+                    << "round " << round << " step " << step;
+            }
+        }
+    }
+}
+
 TEST(Lut2dEmptyTest, AGridWithoutCellsFindsNothing) {
     LUT2D grid;
     Thing t(0, 0, 0);
