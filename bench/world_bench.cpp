@@ -276,12 +276,17 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     I3D::SectionProfile& profile = field.world->PhysicsProfile();
     for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
     field.mipmapSeconds = 0;
-    ThreadCounter cycles(PERF_COUNT_HW_CPU_CYCLES), instructions(PERF_COUNT_HW_INSTRUCTIONS);
-    const uint64_t cycles0 = cycles.Read(), instructions0 = instructions.Read();
+    ThreadCounter cycles(PERF_COUNT_HW_CPU_CYCLES), instructions(PERF_COUNT_HW_INSTRUCTIONS),
+        misses(PERF_COUNT_HW_CACHE_MISSES);
+    const uint64_t cycles0 = cycles.Read(), instructions0 = instructions.Read(),
+                   misses0 = misses.Read();
     for (auto _ : state) field.Step();
     const double steps = double(state.iterations());
     state.counters["Mcycles"] = double(cycles.Read() - cycles0) / 1e6 / steps;
     state.counters["Minstr"] = double(instructions.Read() - instructions0) / 1e6 / steps;
+    // Cache misses per unit: the step's memory traffic, which the cycles
+    // per unit follow once the battle no longer fits the caches.
+    state.counters["misses_per_unit"] = double(misses.Read() - misses0) / steps / units;
     state.counters["kcycles_per_unit"] = double(cycles.Read() - cycles0) / 1e3 / steps / units;
     state.counters["mipmaps_us"] = field.mipmapSeconds * 1e6 / double(state.iterations());
     // Microseconds per step of the sections that carry the work.

@@ -48,13 +48,14 @@ struct UnitCreateInfo {
     int32_t type = 0;
     const TankLibrary* tankLibrary = nullptr;
     const ProjectileLibrary* projectileLibrary = nullptr;
-    I3D::Text1024 name;
     // May be null: the unit is then silent.
     SoundPlayer* sound = nullptr;
     bool commandable = true;
     bool highlight = false;
     // May be null (headless runs): the unit then has no models to draw.
     ModelSource* models = nullptr;
+    // Last: read only when the unit is named in messages, never by the step.
+    I3D::Text1024 name;
 };
 
 // A screen rectangle in normalised device coordinates; y1 and y2 may come
@@ -73,7 +74,9 @@ enum OrderState : int32_t {
     OrderDeparture = 6,
 };
 
-class Tank : public MinimapObject {
+// Aligned to a cache line, so that the fields laid out first below share
+// one line however the allocator places the unit.
+class alignas(64) Tank : public MinimapObject {
   public:
     // The unit's stand-in in the lookup grid.
     class CIPosMgr : public I3D::ManagedObject {
@@ -164,34 +167,19 @@ class Tank : public MinimapObject {
     float Size() const;
     bool IsUnlinked() const { return unlinked; }
 
+    // Laid out by how the step reads them: the fields that queries over
+    // neighbours test (side, order state, unlinked, position) share the
+    // first lines, then what every step of the unit itself touches, then
+    // what only drawing and spawning read.
     CIPosMgr proxy;
-    ModelInstance hull;
-    ModelInstance turret;
-    MarkerMesh markerMesh;
-    MarkerMesh barMesh;
-    I3D::Vector3 screenPos;
-    // "Textures\SelectBox.bmp", from the texture cache at the first draw.
-    IDirect3DTexture8* markerTexture = nullptr;
-    bool unlinked = false;
-    uint32_t flags = 0;
-    bool moved = false;
-    const TankType* type = nullptr;
-    const ProjectileType* projectileType = nullptr;
-    float trackDistance = 0;
-    float dustDistance = 0;
-    float lastRepathTime = 0;
-    float accuracy = 1.0f;
-    float lastThinkTime = 0;
-    UnitCreateInfo create;
-    I3D::Vector3 waypoint;
-    I3D::Vector3 destination;
-    Tank* attackTarget = nullptr;
-    Tank* target = nullptr;
-    I3D::GrowableArray<I3D::Vector2> path;
-    int32_t pathIndex = 0;
-    I3D::Vector3 home;
-    int32_t burstIndex = 0;
+    int32_t owner = 0;
     int32_t orderState = OrderIdle;
+    bool unlinked = false;
+    bool moved = false;
+    uint32_t flags = 0;
+    const TankType* type = nullptr;
+    ModelInstance hull;
+    float hitPoints = 0;
     float heading = 0;
     float turnRate = 0;
     float turretAngle = 0;
@@ -200,8 +188,27 @@ class Tank : public MinimapObject {
     float gunPitchRate = 0;
     float lastShotTime = 0;
     float speed = 0;
-    float hitPoints = 0;
-    int32_t owner = 0;
+    float trackDistance = 0;
+    float dustDistance = 0;
+    float lastRepathTime = 0;
+    float accuracy = 1.0f;
+    float lastThinkTime = 0;
+    int32_t burstIndex = 0;
+    int32_t pathIndex = 0;
+    const ProjectileType* projectileType = nullptr;
+    Tank* attackTarget = nullptr;
+    Tank* target = nullptr;
+    I3D::Vector3 waypoint;
+    I3D::Vector3 destination;
+    I3D::Vector3 home;
+    I3D::GrowableArray<I3D::Vector2> path;
+    UnitCreateInfo create;
+    ModelInstance turret;
+    I3D::Vector3 screenPos;
+    // "Textures\SelectBox.bmp", from the texture cache at the first draw.
+    IDirect3DTexture8* markerTexture = nullptr;
+    MarkerMesh markerMesh;
+    MarkerMesh barMesh;
 
   private:
     float Now() const;
@@ -237,11 +244,11 @@ class Tank : public MinimapObject {
     // The frame being stepped, so that orders given from inside Physics see
     // the same clock as Physics itself.
     const FrameContext* current_ = nullptr;
-    // What the matrices and the ground normal were last built from.
-    mutable UnitPoseCache poses_;
     bool proxyFiled_ = false;
     bool hullFiled_ = false;
     bool turretFiled_ = false;
+    // What the matrices and the ground normal were last built from.
+    mutable UnitPoseCache poses_;
 };
 
 }  // namespace IGAME

@@ -7,6 +7,7 @@
 
 #include "engine/core/step_guard.h"
 #include "game/units/projectile_library.h"
+#include "game/units/scratch_object_list.h"
 #include "game/units/tank.h"
 #include "game/units/tank_library.h"
 #include "game/units/topple_target.h"
@@ -316,7 +317,8 @@ void Tank::Movement(float dt) {
 
 void Tank::ResolveCollisions() {
     if (!create.spawn) return;
-    ObjectList near;
+    ScratchObjectList nearScratch;
+    ObjectList& near = *nearScratch;
     create.spawn->QueryRadiusOfKind(hull.position, type->size, near, CIPosMgr::Kind());
     for (int32_t i = 0; i < near.Count(); ++i) {
         Tank* other = static_cast<CIPosMgr*>(near[i])->Unit();
@@ -333,7 +335,8 @@ void Tank::ResolveCollisions() {
             other->moved = true;
         }
     }
-    ObjectList trees;
+    ScratchObjectList treeScratch;
+    ObjectList& trees = *treeScratch;
     create.spawn->QueryRadius(hull.position, type->size, trees);
     Vector3 velocity(std::sin(heading) * speed, 0, std::cos(heading) * speed);
     for (int32_t i = 0; i < trees.Count(); ++i)

@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "game/units/ballistics.h"
 #include "game/units/projectile_library.h"
+#include "game/units/scratch_object_list.h"
 #include "game/units/tank.h"
 #include "game/units/tank_library.h"
 #include "game/units/unit_matrices.h"
@@ -30,7 +31,8 @@ Tank* UnitOf(I3D::ManagedObject* object) {
 
 Tank* Tank::Search() {
     if (!create.spawn) return nullptr;
-    ObjectList near;
+    ScratchObjectList scratch;
+    ObjectList& near = *scratch;
     create.spawn->QueryRadiusOfKind(hull.position, type->shootRange, near, CIPosMgr::Kind());
     for (int32_t i = 0; i < near.Count(); ++i) {
         Tank* unit = UnitOf(near[i]);
@@ -43,7 +45,8 @@ Tank* Tank::Search() {
 // The unit itself is among the idle comrades it calls.
 void Tank::CallForHelp(Tank* attacker) {
     if (!attacker || attacker->owner == owner || !create.spawn) return;
-    ObjectList near;
+    ScratchObjectList scratch;
+    ObjectList& near = *scratch;
     create.spawn->QueryRadiusOfKind(hull.position, kHelpRadius, near, CIPosMgr::Kind());
     for (int32_t i = 0; i < near.Count(); ++i) {
         Tank* unit = UnitOf(near[i]);

@@ -29,22 +29,22 @@ bool ClampedRange(float low, float high, int32_t n, int32_t& first, int32_t& las
 }  // namespace
 
 void GridCell::Append(ManagedObject* object) {
-    objects.Append(object);
-    probes.Append(Probe{object->GetKind(), object->GetPos()});
+    entries_.Append(Entry{object, object->GetKind(), object->GetPos()});
 }
 
 const void* GridCell::Remove(ManagedObject* object) {
-    int32_t i = objects.Find(object);
-    if (i < 0) return nullptr;
-    const void* kind = probes.Data()[i].kind;
-    objects.RemoveAt(i);
-    probes.RemoveAt(i);
-    return kind;
+    for (int32_t i = 0; i < entries_.Count(); ++i) {
+        if (entries_.Data()[i].object != object) continue;
+        const void* kind = entries_.Data()[i].kind;
+        entries_.RemoveAt(i);
+        return kind;
+    }
+    return nullptr;
 }
 
 bool GridCell::Holds(const void* kind) const {
-    for (const Probe& probe : probes)
-        if (probe.kind == kind) return true;
+    for (int32_t i = 0; i < entries_.Count(); ++i)
+        if (entries_.Data()[i].kind == kind) return true;
     return false;
 }
 
@@ -125,9 +125,9 @@ bool LUT2D::CellOf(float x, float z, int32_t& i, int32_t& j) const {
            ColumnOf((z + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j);
 }
 
-const GrowableArray<ManagedObject*>* LUT2D::Cell(int32_t i, int32_t j) const {
+const GridCell* LUT2D::Cell(int32_t i, int32_t j) const {
     if (!cells_ || i < 0 || j < 0 || i >= cellsX_ || j >= cellsZ_) return nullptr;
-    return &cells_[CellIndex(i, j)].objects;
+    return &cells_[CellIndex(i, j)];
 }
 
 // The handle is ours only when it points at one of the current cells; a
@@ -152,7 +152,7 @@ void LUT2D::Add(ManagedObject* object) {
     cells_[index].Append(object);
     object->handle = &cells_[index];
     MarkOccupied(index, true);
-    MarkKind(index, cells_[index].probes.Data()[cells_[index].Count() - 1].kind, true);
+    MarkKind(index, cells_[index].Entries()[cells_[index].Count() - 1].kind, true);
 }
 
 void LUT2D::Remove(ManagedObject* object) {
@@ -212,12 +212,12 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
 void LUT2D::VisitCell(int32_t i, int32_t j, float cx, float cz, float r2,
                       GrowableArray<ManagedObject*>& out, const void* kind, bool anyKind) const {
     const GridCell& cell = cells_[CellIndex(i, j)];
-    const GridCell::Probe* probes = cell.probes.Data();
+    const GridCell::Entry* entries = cell.Entries();
     for (int32_t k = 0; k < cell.Count(); ++k) {
-        if (!anyKind && probes[k].kind != kind) continue;
-        const float* p = probes[k].pos;
-        float dx = p[0] - cx, dz = p[2] - cz;
-        if (dx * dx + dz * dz < r2) out.Append(cell.objects.Data()[k]);
+        const GridCell::Entry& entry = entries[k];
+        if (!anyKind && entry.kind != kind) continue;
+        float dx = entry.pos[0] - cx, dz = entry.pos[2] - cz;
+        if (dx * dx + dz * dz < r2) out.Append(entry.object);
     }
 }
 

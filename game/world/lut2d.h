@@ -12,25 +12,45 @@
 
 namespace I3D {
 
-// The objects filed in one cell, and beside each the kind and the address
-// of the position it gave when it was filed. Both stay valid for as long as
-// the object is filed (kinds are class-wide, positions are stored fields),
-// so a query filters by kind and distance without calling into objects of
-// other kinds or loading their vtables.
-struct GridCell {
-    struct Probe {
+// The objects filed in one cell, each with the kind and the address of the
+// position it gave when it was filed. Both stay valid for as long as the
+// object is filed (kinds are class-wide, positions are stored fields), so a
+// query filters by kind and distance from the cell's own block without
+// calling into objects of other kinds or loading their vtables.
+class GridCell {
+  public:
+    struct Entry {
+        ManagedObject* object;
         const void* kind;
         const float* pos;
     };
+    // Walks the filed objects in their order in the cell.
+    class Iterator {
+      public:
+        explicit Iterator(const Entry* at) : at_(at) {}
+        ManagedObject* operator*() const { return at_->object; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+      private:
+        const Entry* at_;
+    };
+
     void Append(ManagedObject* object);
     // The first occurrence leaves, the last entry moving into its place;
     // returns the kind it was filed with (null when it was not here).
     const void* Remove(ManagedObject* object);
     bool Holds(const void* kind) const;
-    int32_t Count() const { return objects.Count(); }
+    int32_t Count() const { return entries_.Count(); }
+    const Entry* Entries() const { return entries_.Data(); }
+    Iterator begin() const { return Iterator(entries_.Data()); }
+    Iterator end() const { return Iterator(entries_.Data() + entries_.Count()); }
 
-    GrowableArray<ManagedObject*> objects;
-    GrowableArray<Probe> probes;
+  private:
+    GrowableArray<Entry> entries_;
 };
 
 class LUT2D : public SpaceManagerInterface {
@@ -67,8 +87,8 @@ class LUT2D : public SpaceManagerInterface {
     int32_t CellsZ() const { return cellsZ_; }
     float SizeX() const { return sizeX_; }
     float SizeZ() const { return sizeZ_; }
-    // The objects of cell (i, j), or null outside the grid.
-    const GrowableArray<ManagedObject*>* Cell(int32_t i, int32_t j) const;
+    // The cell (i, j), or null outside the grid.
+    const GridCell* Cell(int32_t i, int32_t j) const;
     // The column and row of a position; false when it lies outside the grid
     // (also for positions that are not finite).
     bool CellOf(float x, float z, int32_t& i, int32_t& j) const;
