@@ -1,32 +1,64 @@
-// Resident memory of the whole game on the headless device: ten starts of
-// a mission in a row through the "MissionRepeat" command, and thirty
-// minutes of game time of a running mission, sampled every game minute.
-// Reports, never asserts.
+// Resident memory of the whole game on the headless device, for every
+// shipped mission: starts of a mission in a row through the "MissionRepeat"
+// command, and thirty minutes of game time of a running mission sampled
+// every game minute. Reports, never asserts.
+//
+// The headless device logs no draws here. Its log keeps up to 20,000 draws,
+// each with the whole device state (about 50 MB when full), and fills over
+// the first starts of a busy mission: that is test equipment the program
+// does not have, not the game's memory. The runs named "device_log" keep
+// the log, side by side, to show what it adds.
+//
+// Counters: after_first_MB is resident memory after the first start (and
+// ten seconds of play); growth_KB is the rise from there to the tenth start
+// (goal: under 1 MB), most_KB the highest sample after the first above it,
+// last_KB the last sample's rise; peak_MB the highest resident memory of
+// the run. stderr gets each start's sample.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/platform/d3d/headless_device.h"
 #include "game/app/support/game_driver.h"
 
 namespace {
 
-double ResidentMegabytes() {
+double StatusMegabytes(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) / 1024.0;
     return 0;
+}
+double ResidentMegabytes() {
+    return StatusMegabytes("VmRSS:");
+}
+double PeakMegabytes() {
+    return StatusMegabytes("VmHWM:");
+}
+// The peak starts again from the present resident memory.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 KorvexTest::GameDriver& Driver() {
-    static std::unique_ptr<KorvexTest::GameDriver> driver =
-        std::make_unique<KorvexTest::GameDriver>();
+    static std::unique_ptr<KorvexTest::GameDriver> driver = [] {
+        KorvexTest::GameDriver::Options options;
+        options.deviceLog = false;
+        return std::make_unique<KorvexTest::GameDriver>(options);
+    }();
     return *driver;
+}
+
+void SetDeviceLog(bool on) {
+    I3D::HeadlessRecordOf(Driver().game().Window().GetDevice())->SetLogging(on);
 }
 
 void StartMission(const std::string& file) {
@@ -36,25 +68,55 @@ void StartMission(const std::string& file) {
     Driver().SkipStory();
 }
 
-void MissionRepeat(benchmark::State& state, const std::string& file) {
-    double first = 0, last = 0;
+struct RepeatRun {
+    std::string file;
+    int starts = 10;
+    bool deviceLog = false;
+
+    std::string Name() const {
+        std::string name = "MissionRepeat/" + file + "/starts:" + std::to_string(starts);
+        return deviceLog ? name + "/device_log" : name;
+    }
+};
+
+void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
+    std::vector<double> samples;
+    double peak = 0;
     for (auto _ : state) {
-        StartMission(file);
-        for (int i = 0; i < 10; ++i) {
+        SetDeviceLog(run.deviceLog);
+        samples.clear();
+        ResetPeak();
+        StartMission(run.file);
+        for (int i = 0; i < run.starts; ++i) {
             if (i > 0) Driver().Command("MissionRepeat");
             Driver().SkipStory();
             Driver().PlayFor(10.0f);
-            if (i == 0) first = ResidentMegabytes();
+            samples.push_back(ResidentMegabytes());
         }
-        last = ResidentMegabytes();
+        peak = PeakMegabytes();
+        SetDeviceLog(false);
     }
+    const double first = samples.front();
+    std::string line = run.Name() + " resident MB after each start:";
+    for (double mb : samples) {
+        char sample[16];
+        std::snprintf(sample, sizeof sample, " %.1f", mb);
+        line += sample;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
     state.counters["after_first_MB"] = first;
-    state.counters["growth_KB"] = (last - first) * 1024.0;
+    state.counters["growth_KB"] =
+        (samples[std::min<size_t>(9, samples.size() - 1)] - first) * 1024.0;
+    state.counters["most_KB"] =
+        (*std::max_element(samples.begin() + 1, samples.end()) - first) * 1024.0;
+    state.counters["last_KB"] = (samples.back() - first) * 1024.0;
+    state.counters["peak_MB"] = peak;
 }
 
 void LongBattle(benchmark::State& state, const std::string& file) {
-    double afterMinute = 0, most = 0;
+    double afterMinute = 0, most = 0, peak = 0;
     for (auto _ : state) {
+        ResetPeak();
         StartMission(file);
         Driver().PlayFor(60.0f);
         afterMinute = most = ResidentMegabytes();
@@ -62,26 +124,36 @@ void LongBattle(benchmark::State& state, const std::string& file) {
             Driver().PlayFor(60.0f);
             most = std::max(most, ResidentMegabytes());
         }
+        peak = PeakMegabytes();
     }
     state.counters["after_minute_MB"] = afterMinute;
     state.counters["growth_KB"] = (most - afterMinute) * 1024.0;
+    state.counters["peak_MB"] = peak;
     state.counters["units"] = double(Driver().world().Tanks().Count());
+}
+
+void Register(const RepeatRun& run) {
+    benchmark::RegisterBenchmark(run.Name().c_str(),
+                                 [run](benchmark::State& s) { MissionRepeat(s, run); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Driver();
-    for (const char* file : {"is04.ini", "pa04.ini"}) {
-        benchmark::RegisterBenchmark((std::string("MissionRepeat/") + file).c_str(),
-                                     [file](benchmark::State& s) { MissionRepeat(s, file); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-        benchmark::RegisterBenchmark((std::string("LongBattle/") + file).c_str(),
+    std::vector<std::string> files;
+    for (const IGAME::Mission* mission : Driver().game().Missions().missions)
+        files.push_back(mission->fileName.c_str());
+    for (const std::string& file : files) Register({file, 10, false});
+    // The busiest mission at length, and with the device's log kept.
+    Register({"is04.ini", 30, false});
+    Register({"is04.ini", 10, true});
+    for (const std::string& file : files)
+        benchmark::RegisterBenchmark(("LongBattle/" + file).c_str(),
                                      [file](benchmark::State& s) { LongBattle(s, file); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -62,10 +62,21 @@ struct HeadlessRecord {
     float lastClearZ = 0;
     // Fills the draws' digests (costs a pass over their texels and vertices).
     bool digests = false;
+    // Whether draws and changes are logged at all. A full log of draws holds
+    // tens of megabytes (each draw keeps its whole state), so long runs that
+    // look at none of it turn logging off; the counters go on either way.
+    bool logging = true;
     // Forgets draws and changes, keeps the counters.
     void ClearLog() {
         draws.clear();
         changes.clear();
+    }
+    // Stops or resumes logging; stopping also gives the log's memory back.
+    void SetLogging(bool on) {
+        logging = on;
+        if (on) return;
+        std::vector<HeadlessDraw>().swap(draws);
+        std::vector<HeadlessStateChange>().swap(changes);
     }
 };
 

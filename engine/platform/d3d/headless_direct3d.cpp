@@ -66,6 +66,7 @@ class HeadlessDevice final : public D3D::DeviceCore {
 
   protected:
     void OnStateChanged(D3D::StateKind kind, DWORD index, DWORD value) override {
+        if (!record.logging) return;
         Trim(record.changes);
         HeadlessStateChange change;
         change.kind = HeadlessStateChange::Kind(int(kind));
@@ -81,6 +82,7 @@ class HeadlessDevice final : public D3D::DeviceCore {
         record.changes.push_back(change);
     }
     void DoDraw(const D3D::DrawCall& call) override {
+        if (!record.logging) return;
         Trim(record.draws);
         HeadlessDraw draw;
         draw.indexed = call.indexed;

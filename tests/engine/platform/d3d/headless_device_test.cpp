@@ -72,6 +72,38 @@ TEST_P(HeadlessDigests, TellTheContentADrawReadNotItsObjects) {
     vb->Release();
 }
 
+// With logging off the frame counters go on, no draw or change is kept and
+// the log's memory is given back; turned on again it logs as before.
+TEST_P(HeadlessDigests, LoggingOffKeepsOnlyTheCounters) {
+    IDirect3DVertexBuffer8* vb = Quad();
+    device->SetVertexShader(0x112);
+    device->SetStreamSource(0, vb, 32);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    ASSERT_FALSE(record->draws.empty());
+    ASSERT_FALSE(record->changes.empty());
+
+    record->SetLogging(false);
+    EXPECT_EQ(record->draws.capacity(), 0u);
+    EXPECT_EQ(record->changes.capacity(), 0u);
+    const int presents = record->presents;
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(record->draws.empty());
+    EXPECT_TRUE(record->changes.empty());
+    EXPECT_EQ(record->presents, presents + 1);
+
+    record->SetLogging(true);
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    EXPECT_EQ(record->draws.size(), 1u);
+    EXPECT_EQ(record->changes.size(), 1u);
+    EXPECT_EQ(record->draws[0].state.RenderState(D3DRS_ZENABLE), DWORD(TRUE));
+
+    device->SetStreamSource(0, nullptr, 0);
+    vb->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Headless, HeadlessDigests,
                          ::testing::Values(I3D::PlatformBackend::Headless));
 

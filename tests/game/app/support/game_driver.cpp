@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/d3d/headless_device.h"
 #include "engine/platform/input/dinput.h"
 #include "engine/platform/memory_policy.h"
 #include "engine/platform/window/win_window.h"
@@ -88,6 +89,8 @@ void GameDriver::LinkData() {
 
 void GameDriver::Start() {
     game_->Create(SW_SHOWNORMAL);
+    if (I3D::HeadlessRecord* record = I3D::HeadlessRecordOf(game_->Window().GetDevice()))
+        record->SetLogging(options_.deviceLog);
     SetFocused(true);
     MoveMouse(0, 0);
 }

@@ -41,6 +41,10 @@ class GameDriver {
         // The gl device on a real display instead of the headless one
         // (benchmarks; the mouse helpers then need real input).
         bool glDevice = false;
+        // The headless device logs every draw with its whole state, up to
+        // tens of megabytes; off for long runs that read none of it (memory
+        // benchmarks, where the log would be counted as the game's).
+        bool deviceLog = true;
     };
 
     GameDriver();
