@@ -217,7 +217,11 @@ void BM_MissionRepeat(benchmark::State& state) {
     state.counters["after_first_MB"] = first;
     state.counters["growth_KB"] = (last - first) * 1024.0;
 }
-BENCHMARK(BM_MissionRepeat)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MissionRepeat)
+    ->DenseRange(0, kShippedMissions - 1)
+    ->ArgName("mission")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Thirty minutes of game time of one mission, its events and airfields
 // running: resident memory after the first minute and its growth since.
@@ -260,6 +264,7 @@ void BM_GameSoak(benchmark::State& state) {
     const bool repeat = state.range(0) != 0;
     KorvexTest::GameDriver::Options options;
     options.frameSeconds = 0.05;
+    options.deviceLog = false;  // the test device's log is not the game's memory
     KorvexTest::GameDriver driver(options);
     KX::Game& game = driver.game();
     const int32_t mission = game.Missions().GetMissionNum("pa03.ini");
