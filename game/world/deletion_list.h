@@ -5,8 +5,7 @@
 // and the requests keep their order otherwise.
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/core/growable_array.h"
 
@@ -25,20 +24,15 @@ class DeletionList {
     // (by index, re-reading the count) are handled in the same pass.
     template <class Handle>
     void Drain(Handle&& handle) {
-        std::unordered_set<T*> done;
-        for (int32_t i = 0; i < requests_.Count(); ++i) {
-            T* object = requests_.Data()[i];
-            if (object == nullptr || !done.insert(object).second) continue;
-            handle(object);
-        }
-        requests_.SetCount(0);
+        requested_.Reset(requests_.Count());
+        DrainEntered(handle);
     }
 
     // Drain for objects held in list: each distinct requested object that
     // is in list leaves it (the list's last element moves into its place,
     // exactly as GrowableArray::Remove does) and is then destroyed; objects
-    // not in list are left alone. Many requests over a long list are served
-    // through one index of the list instead of a search per request.
+    // not in list are left alone. Many requests over a long list find their
+    // places in one pass over the list instead of a search per request.
     template <class Destroy>
     void DrainFrom(I3D::GrowableArray<T*>& list, Destroy&& destroy) {
         if (requests_.Count() < kIndexedFrom) {
@@ -47,27 +41,134 @@ class DeletionList {
             });
             return;
         }
-        std::unordered_map<T*, int32_t> where;
-        where.reserve(size_t(list.Count()));
-        for (int32_t i = 0; i < list.Count(); ++i) where.try_emplace(list.Data()[i], i);
-        Drain([&](T* object) {
-            auto found = where.find(object);
-            if (found == where.end()) return;
-            int32_t i = found->second;
-            where.erase(found);
+        requested_.Reset(requests_.Count());
+        for (int32_t i = 0; i < requests_.Count(); ++i)
+            if (T* object = requests_.Data()[i]) requested_.Enter(object).place = kUnplaced;
+        PlaceRequested(list);
+        auto removeAndDestroy = [&](T* object) {
+            int32_t i = PlaceOf(requested_.Enter(object), list);
+            if (i < 0) return;
             int32_t last = list.Count() - 1;
-            if (i != last) {
-                auto [moved, fresh] = where.try_emplace(list.Data()[last], i);
-                if (!fresh && moved->second == last) moved->second = i;
-            }
             list.RemoveAt(i);
+            if (i != last) MovedTo(list.Data()[i], i);
             destroy(object);
-        });
+        };
+        DrainEntered(removeAndDestroy);
     }
 
   private:
     static constexpr int32_t kIndexedFrom = 8;
+    static constexpr int32_t kUnplaced = -1;
+    static constexpr int32_t kNotSeen = -2;
+
+    struct Entry {
+        T* object = nullptr;
+        // Where the object first stands in the drained list; kUnplaced
+        // when it is not there, kNotSeen for a request made while draining.
+        int32_t place = kNotSeen;
+        bool handled = false;
+    };
+
+    // The distinct requested objects: a small open-addressed table of
+    // entries in order of first request, rebuilt for every drain into the
+    // same storage.
+    class RequestTable {
+      public:
+        int32_t Count() const { return int32_t(entries_.size()); }
+        void Reset(int32_t expected) {
+            entries_.clear();
+            size_t slots = 16;
+            while (slots < 2 * size_t(expected)) slots *= 2;
+            Rehash(slots);
+        }
+        Entry* Find(const T* object) {
+            for (size_t s = Slot(object);; s = (s + 1) & mask_) {
+                int32_t e = slots_[s];
+                if (e < 0) return nullptr;
+                if (entries_[size_t(e)].object == object) return &entries_[size_t(e)];
+            }
+        }
+        // The object's entry, made when it is not there yet.
+        Entry& Enter(T* object) {
+            size_t s = Slot(object);
+            for (;; s = (s + 1) & mask_) {
+                int32_t e = slots_[s];
+                if (e < 0) break;
+                if (entries_[size_t(e)].object == object) return entries_[size_t(e)];
+            }
+            slots_[s] = int32_t(entries_.size());
+            entries_.push_back(Entry{object});
+            if (2 * entries_.size() > slots_.size()) Rehash(2 * slots_.size());
+            return entries_.back();
+        }
+
+      private:
+        size_t Slot(const T* object) const {
+            uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
+            return size_t(h >> 32) & mask_;
+        }
+        void Rehash(size_t slots) {
+            slots_.assign(slots, -1);
+            mask_ = slots - 1;
+            for (size_t e = 0; e < entries_.size(); ++e) {
+                size_t s = Slot(entries_[e].object);
+                while (slots_[s] >= 0) s = (s + 1) & mask_;
+                slots_[s] = int32_t(e);
+            }
+        }
+
+        std::vector<Entry> entries_;
+        std::vector<int32_t> slots_;
+        size_t mask_ = 0;
+    };
+
+    // Drain over the entries already made.
+    template <class Handle>
+    void DrainEntered(Handle& handle) {
+        for (int32_t i = 0; i < requests_.Count(); ++i) {
+            T* object = requests_.Data()[i];
+            if (object == nullptr) continue;
+            Entry& entry = requested_.Enter(object);
+            if (entry.handled) continue;
+            // Set before handling: handling may add entries and move them.
+            entry.handled = true;
+            handle(object);
+        }
+        requests_.SetCount(0);
+    }
+
+    // One pass over list: every requested object learns where it first
+    // stands; the pass ends once all of them have.
+    void PlaceRequested(const I3D::GrowableArray<T*>& list) {
+        int32_t unplaced = requested_.Count();
+        for (int32_t i = 0; i < list.Count() && unplaced > 0; ++i) {
+            Entry* entry = requested_.Find(list.Data()[i]);
+            if (entry && entry->place == kUnplaced) {
+                entry->place = i;
+                --unplaced;
+            }
+        }
+    }
+
+    // The object's place now; a place the list no longer confirms (or a
+    // request made while draining) is searched for.
+    static int32_t PlaceOf(const Entry& entry, const I3D::GrowableArray<T*>& list) {
+        int32_t i = entry.place;
+        if (i == kUnplaced) return -1;
+        if (i >= 0 && i < list.Count() && list.Data()[i] == entry.object) return i;
+        return list.Find(entry.object);
+    }
+
+    // The list's last element moved to place i: where it first stands
+    // may now be i.
+    void MovedTo(T* moved, int32_t i) {
+        Entry* entry = requested_.Find(moved);
+        if (!entry || entry->handled) return;
+        if (entry->place == kUnplaced || entry->place > i) entry->place = i;
+    }
+
     I3D::GrowableArray<T*> requests_;
+    RequestTable requested_;
 };
 
 }  // namespace IGAME

@@ -43,26 +43,57 @@ TEST(DeletionList, NullRequestsAreIgnored) {
 
 namespace {
 
-// Removal from a held list gives the same list, in the same order, whether
-// few requests search it or many go through an index.
+// Removal from a held list gives the same list, in the same order, and
+// destroys the same objects in the same order, whether few requests search
+// it or many find their places in one pass: as if every distinct request
+// were handled by GrowableArray::Remove in order of first request. The
+// cases cover a list holding some objects twice and destruction that
+// requests more objects (handled in the same pass).
 TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
-    for (int requests : {3, 40}) {
+    struct Case {
+        int requests;
+        bool listedTwice;
+        bool destroyRequests;
+    };
+    for (Case c : {Case{3, false, false}, Case{40, false, false}, Case{40, true, false},
+                   Case{3, true, true}, Case{60, true, true}}) {
         std::vector<int> storage(100);
-        I3D::GrowableArray<int*> list, expected;
-        for (int& v : storage) list.Append(&v), expected.Append(&v);
-        IGAME::DeletionList<int> dead;
+        I3D::GrowableArray<int*> list;
+        for (int& v : storage) list.Append(&v);
+        if (c.listedTwice)
+            for (int k = 0; k < 100; k += 7) list.Append(&storage[size_t((k * 13) % 100)]);
+        I3D::GrowableArray<int*> expected = list;
         int outsider = 0;
-        dead.Request(&outsider);
-        for (int k = 0; k < requests; ++k) dead.Request(&storage[(k * 37) % 100]);
-        dead.Request(&storage[0]);
-        std::vector<int*> destroyed, expectedDestroyed;
+        std::vector<int*> requests = {&outsider, nullptr};
+        for (int k = 0; k < c.requests; ++k) requests.push_back(&storage[size_t((k * 37) % 100)]);
+        requests.push_back(&storage[0]);
+        // Destroying every fifth object asks for another one.
+        auto followUp = [&](int* p) -> int* {
+            size_t k = size_t(p - storage.data());
+            return c.destroyRequests && k % 5 == 0 ? &storage[(k * 7 + 3) % 100] : nullptr;
+        };
+
+        std::vector<int*> expectedDestroyed;
         std::unordered_set<int*> seen;
-        for (int* p : dead.Requests())
-            if (seen.insert(p).second && expected.Remove(p)) expectedDestroyed.push_back(p);
-        dead.DrainFrom(list, [&](int* p) { destroyed.push_back(p); });
-        EXPECT_EQ(destroyed, expectedDestroyed) << requests;
+        for (size_t i = 0; i < requests.size(); ++i) {
+            int* p = requests[i];
+            if (!p || !seen.insert(p).second || !expected.Remove(p)) continue;
+            expectedDestroyed.push_back(p);
+            if (int* more = followUp(p)) requests.push_back(more);
+        }
+
+        IGAME::DeletionList<int> dead;
+        for (size_t i = 0; i < size_t(c.requests) + 3; ++i) dead.Request(requests[i]);
+        std::vector<int*> destroyed;
+        dead.DrainFrom(list, [&](int* p) {
+            destroyed.push_back(p);
+            if (int* more = followUp(p)) dead.Request(more);
+        });
+        EXPECT_EQ(destroyed, expectedDestroyed) << c.requests;
+        EXPECT_EQ(dead.Count(), 0);
         ASSERT_EQ(list.Count(), expected.Count());
-        for (int32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Data()[i], expected.Data()[i]);
+        for (int32_t i = 0; i < list.Count(); ++i)
+            EXPECT_EQ(list.Data()[i], expected.Data()[i]) << c.requests << " at " << i;
     }
 }
 
