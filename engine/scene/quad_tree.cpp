@@ -16,6 +16,7 @@ const char* const kSectionNames[7] = {
 // Vertex grids are addressed with 16-bit indices: at most 2^7 + 1 vertices
 // per patch side.
 constexpr int kMaxPatchDepth = 7;
+static_assert(QTFiling::kMaxLevels >= kMaxPatchDepth, "a filing holds a place per level");
 
 RenderableModel* AsModelInstance(ManagedObject* object) {
     return dynamic_cast<RenderableModel*>(object);
@@ -45,17 +46,11 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
         }
         renderList_.SetCount(0);
         ClearVisibleSet();
-        leafGrid_.clear();
-        leaves_.clear();
-        scattered_.clear();
-        filings_.clear();
+        filings_.Clear();
+        earlierFilings_.clear();
         root_.reset();
         root_ = std::make_unique<QTNodeRoot>(this, size_);
         root_->Link();
-        leavesPerSide_ = 1 << maxDepth_;
-        leafGrid_.assign(size_t(leavesPerSide_) * size_t(leavesPerSide_), nullptr);
-        leaves_.reserve(leafGrid_.size());
-        IndexLeaves(root_.get(), 0, 0);
         FetchTextures(context_);
         Invalidate();
     } catch (const IEX::TextException&) {
@@ -81,119 +76,89 @@ void QuadTree::Init3D(const RenderContext* context, bool full) {
 
 // ---------------------------------------------------------------- filing
 
-void QuadTree::IndexLeaves(QTNode* node, int column, int row) {
-    if (!node->HasChildren()) {
-        leafGrid_[size_t(row) * size_t(leavesPerSide_) + size_t(column)] = node;
-        leaves_.insert(node);
-        return;
-    }
-    for (int q = 0; q < 4; ++q)
-        IndexLeaves(node->children[q], 2 * column + (q & 1), 2 * row + (q >> 1));
+namespace {
+
+// The child of node (which contains the point) that the point is filed
+// under: the first of the four, in order, whose closed range holds it, so a
+// point on a midline goes to the low side. The children meet at the
+// midlines exactly, so the comparison with them decides.
+QTNode* ChildUnder(const QTNode* node, float x, float z) {
+    const Bounds& b = node->bounds;
+    float midX = (b.minX + b.maxX) * 0.5f;
+    float midZ = (b.minZ + b.maxZ) * 0.5f;
+    return node->children[(x > midX ? 1 : 0) | (z > midZ ? 2 : 0)];
 }
 
-QTNode* QuadTree::LeafOfHandle(const void* handle, float x, float z) const {
-    if (!handle) return nullptr;
-    float column = (x / size_ + 0.5f) * float(leavesPerSide_);
-    float row = (z / size_ + 0.5f) * float(leavesPerSide_);
-    float side = float(leavesPerSide_);
-    if (column >= 0 && column < side && row >= 0 && row < side) {
-        QTNode* under = leafGrid_[size_t(row) * size_t(leavesPerSide_) + size_t(column)];
-        if (under == handle) return under;
-    }
-    if (!leaves_.count(handle)) return nullptr;
-    return static_cast<QTNode*>(const_cast<void*>(handle));
+}  // namespace
+
+const QTNode* QuadTree::LeafOf(const ManagedObject* object) const {
+    const QTFiling* filing = object ? filings_.Of(object) : nullptr;
+    if (!filing || !filing->node || filing->node->HasChildren()) return nullptr;
+    return filing->node;
 }
 
+// Every node from the patch level down to the leaf under the object lists
+// it; the first of them that is drawn (visible and not subdivided, as the
+// scene step finds it) also puts it into the visible set. Deeper nodes may
+// carry stale flags from an earlier scene.
 void QuadTree::FileObject(ManagedObject* object) {
-    // Filed already: its earlier entries stay where they are.
-    if (object->handle && leaves_.count(object->handle)) MarkScattered(object);
+    const float* pos = object->GetPos();
+    float x = pos[0], z = pos[2];
+    QTNode* node = root_.get();
+    if (!node->Contains(x, z)) return;  // outside the terrain: not filed
+    // Filed already: the earlier entries stay where they are.
+    if (QTFiling* earlier = filings_.Of(object)) earlierFilings_.push_back(earlier);
+    QTFiling* filing = filings_.Make(object);
+    object->handle = filing;
     bool listed = false;
-    try {
-        root_->AddManagedObject(object, listed);
-    } catch (...) {
-        // Entries made before the error lie on a path the handle may not name.
-        MarkScattered(object);
-        throw;
-    }
-    if (!scattered_.empty() && scattered_.count(object)) return;
-    const float* pos = object->GetPos();
-    QTNode* leaf = LeafOfHandle(object->handle, pos[0], pos[2]);
-    if (!leaf) return;  // outside the terrain: not filed
-    // The object was appended last to every list on its path just now.
-    Filing filing;
-    for (QTNode* node = leaf; node && node->level >= patchLevel_; node = node->parent) {
-        const GrowableArray<ManagedObject*>& objects = static_cast<QTNodeTerra*>(node)->objects;
-        int32_t last = objects.Count() - 1;
-        if (last < 0 || objects.Data()[last] != object) {
-            MarkScattered(object);
-            return;
+    while (node->HasChildren()) {
+        node = ChildUnder(node, x, z);
+        if (node->level < patchLevel_) continue;
+        auto* terra = static_cast<QTNodeTerra*>(node);
+        filing->index[node->level - patchLevel_] = terra->objects.Count();
+        terra->objects.Append(QTListing{object, filing});
+        filing->node = terra;
+        if (!listed && terra->Has(Visible) && !terra->Has(Subdivided)) {
+            listed = true;
+            object->SetVisible(true);
+            AddVisibleObject(object);
         }
-        filing.index[size_t(node->level - patchLevel_)] = last;
     }
-    filings_[object] = filing;
+    const Bounds& leaf = node->bounds;
+    filing->minX = leaf.minX;
+    filing->maxX = leaf.maxX;
+    filing->minZ = leaf.minZ;
+    filing->maxZ = leaf.maxZ;
 }
 
-void QuadTree::MarkScattered(ManagedObject* object) {
-    scattered_.insert(object);
-    filings_.erase(object);
-}
-
-// An object is listed by one node of every terrain level on the path to
-// its leaf, at the place its filing remembers, so withdrawing it climbs
-// from the leaf and searches no list.
 void QuadTree::WithdrawObject(ManagedObject* object) {
-    if (!root_) return;
-    if (!scattered_.empty() && scattered_.erase(object)) {
-        root_->RemoveManagedObject(object);
-        IndexFilings();
-        return;
-    }
-    const float* pos = object->GetPos();
-    QTNode* leaf = LeafOfHandle(object->handle, pos[0], pos[2]);
-    if (!leaf) return;
-    auto found = filings_.find(object);
-    Filing filing;
-    bool known = found != filings_.end();
-    if (known) {
-        filing = found->second;
-        filings_.erase(found);
-    }
-    bool searched = false;
-    for (QTNode* node = leaf; node && node->level >= patchLevel_; node = node->parent) {
-        GrowableArray<ManagedObject*>& objects = static_cast<QTNodeTerra*>(node)->objects;
-        size_t k = size_t(node->level - patchLevel_);
-        int32_t i = known ? filing.index[k] : -1;
-        if (i < 0 || i >= objects.Count() || objects.Data()[i] != object) {
-            while (objects.Remove(object)) searched = true;
+    if (QTFiling* filing = filings_.Of(object)) Withdraw(filing);
+    for (size_t i = 0; i < earlierFilings_.size();) {
+        QTFiling* earlier = earlierFilings_[i];
+        if (earlier->object != object) {
+            ++i;
             continue;
         }
+        Withdraw(earlier);
+        earlierFilings_[i] = earlierFilings_.back();
+        earlierFilings_.pop_back();
+    }
+}
+
+// Climbs from the deepest node that lists the object to the patch level,
+// taking its entry out of each list by the place its filing remembers.
+void QuadTree::Withdraw(QTFiling* filing) {
+    for (QTNode* node = filing->node; node && node->level >= patchLevel_; node = node->parent) {
+        GrowableArray<QTListing>& objects = static_cast<QTNodeTerra*>(node)->objects;
+        size_t k = size_t(node->level - patchLevel_);
+        int32_t i = filing->index[k];
+        if (i < 0 || i >= objects.Count() || objects.Data()[i].filing != filing) continue;
         // The last element moves into the freed place.
+        int32_t last = objects.Count() - 1;
         objects.RemoveAt(i);
-        if (i < objects.Count()) {
-            auto moved = filings_.find(objects.Data()[i]);
-            if (moved != filings_.end()) moved->second.index[k] = i;
-        }
+        if (i != last) objects.Data()[i].filing->index[k] = i;
     }
-    if (searched) IndexFilings();
-}
-
-// After a search has moved entries, every filing learns its places again.
-void QuadTree::IndexFilings() {
-    if (filings_.empty() || !root_) return;
-    IndexFilings(root_.get());
-}
-
-void QuadTree::IndexFilings(QTNode* node) {
-    if (node->level >= patchLevel_) {
-        const GrowableArray<ManagedObject*>& objects = static_cast<QTNodeTerra*>(node)->objects;
-        for (int32_t i = 0; i < objects.Count(); ++i) {
-            auto filing = filings_.find(objects.Data()[i]);
-            if (filing != filings_.end())
-                filing->second.index[size_t(node->level - patchLevel_)] = i;
-        }
-    }
-    for (QTNode* child : node->children)
-        if (child) IndexFilings(child);
+    filings_.Free(filing);
 }
 
 void QuadTree::CISpaceMgr::Add(ManagedObject* object) {
@@ -209,11 +174,13 @@ void QuadTree::CISpaceMgr::Remove(ManagedObject* object) {
     object->handle = nullptr;
 }
 
+// An object still inside its leaf stays filed as it is; its filing holds
+// the leaf's bounds, so that the check reads no node.
 void QuadTree::CISpaceMgr::Update(ManagedObject* object) {
     if (!object) return;
     const float* pos = object->GetPos();
-    const QTNode* leaf = tree_->LeafOfHandle(object->handle, pos[0], pos[2]);
-    if (leaf && leaf->Contains(pos[0], pos[2])) return;
+    const QTFiling* filing = tree_->filings_.Of(object);
+    if (filing && filing->LeafContains(pos[0], pos[2])) return;
     Remove(object);
     Add(object);
 }

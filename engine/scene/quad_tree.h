@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/growable_array.h"
@@ -15,6 +14,7 @@
 #include "engine/resources/model.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/managed_object.h"
+#include "engine/scene/quad_tree_filing.h"
 #include "engine/scene/quad_tree_node.h"
 #include "engine/scene/renderable.h"
 #include "engine/scene/renderable_model.h"
@@ -80,6 +80,9 @@ class QuadTree : public Renderable {
     void Render(const RenderContext* context) override;
 
     SpaceManagerInterface& SpaceManager() { return spaceManager_; }
+    // The leaf the object is filed under, or null when this tree has not
+    // filed it (or filing was cut short).
+    const QTNode* LeafOf(const ManagedObject* object) const;
     void AddVisibleObject(ManagedObject* object);
     void DeleteVisibleObject(ManagedObject* object);
 
@@ -128,18 +131,9 @@ class QuadTree : public Renderable {
     const QTNode* FindPatchNode(float x, float z) const;
     // The patch under (x, z), or null.
     QTNodeTerraTex* PatchNodeAt(float x, float z) const;
-    // Leaves by grid cell and as a set, for the handles of filed objects.
-    void IndexLeaves(QTNode* node, int column, int row);
-    // The leaf a handle names, or none when the handle is no leaf of this
-    // tree (empty, stale from an earlier tree, or another manager's). The
-    // leaf under (x, z) is tried first, which is where a filed object
-    // usually still is.
-    QTNode* LeafOfHandle(const void* handle, float x, float z) const;
     void FileObject(ManagedObject* object);
     void WithdrawObject(ManagedObject* object);
-    void MarkScattered(ManagedObject* object);
-    void IndexFilings();
-    void IndexFilings(QTNode* node);
+    void Withdraw(QTFiling* filing);
     void ClearVisibleSet();
     // Searches every group for an instance listed more than once.
     int DeleteEveryListing(RenderableModel* instance);
@@ -170,19 +164,10 @@ class QuadTree : public Renderable {
     TerrainInterface* terrain_ = nullptr;
     const RenderContext* context_ = nullptr;
     const RenderContext* sceneContext_ = nullptr;
-    int leavesPerSide_ = 0;
-    std::vector<QTNode*> leafGrid_;
-    std::unordered_set<const void*> leaves_;
-    // Objects whose entries may lie off the path of their handle's leaf
-    // (filed twice, or filing cut short by an error); withdrawing them
-    // searches the whole tree.
-    std::unordered_set<const ManagedObject*> scattered_;
-    // Where a filed object stands in the list of each node on its path,
-    // by level below the patch level.
-    struct Filing {
-        int32_t index[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    };
-    std::unordered_map<const ManagedObject*, Filing> filings_;
+    QTFilingPool filings_;
+    // Earlier filings of objects filed again without being withdrawn: their
+    // entries stay until the object is withdrawn.
+    std::vector<QTFiling*> earlierFilings_;
 };
 
 }  // namespace I3D

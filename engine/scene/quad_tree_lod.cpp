@@ -140,7 +140,7 @@ void QTNodeTerra::SceneStep() {
             if (child) child->SceneStep();
         return;
     }
-    for (int i = 0; i < objects.Count(); ++i) tree->AddVisibleObject(objects[i]);
+    for (int i = 0; i < objects.Count(); ++i) tree->AddVisibleObject(objects[i].object);
     AppendTriangles();
 }
 

@@ -111,23 +111,6 @@ void QTNode::ClearSubdivisions() {
         if (child) child->ClearSubdivisions();
 }
 
-void QTNode::AddManagedObject(ManagedObject* object, bool& listed) {
-    if (!object) throw IEX::TextException("QTNode::AddManagedObject added NULL Object");
-    const float* pos = object->GetPos();
-    for (QTNode* child : children)
-        if (child && child->Contains(pos[0], pos[2])) {
-            child->AddManagedObject(object, listed);
-            return;
-        }
-}
-
-int QTNode::RemoveManagedObject(ManagedObject* object) {
-    int count = 0;
-    for (QTNode* child : children)
-        if (child) count += child->RemoveManagedObject(object);
-    return count;
-}
-
 void QTNode::RegeneratePatchTextures(const RenderContext* context) {
     for (QTNode* child : children)
         if (child) child->RegeneratePatchTextures(context);
@@ -223,31 +206,6 @@ void QTNodeTerra::ComputeErrorFactor() {
             largest = std::max(largest, static_cast<QTNodeTerra*>(child)->errorFactor);
         errorFactor = 1.4142135f * largest;
     }
-}
-
-void QTNodeTerra::AddManagedObject(ManagedObject* object, bool& listed) {
-    if (!object) throw IEX::TextException("QTNode::AddManagedObject added NULL Object");
-    objects.Append(object);
-    // Only the node that draws the object lists it: the first one on the
-    // path that is visible and not subdivided, as the scene step finds it.
-    // Deeper nodes may carry stale flags from an earlier scene.
-    if (Has(Visible) && !Has(Subdivided) && !listed) {
-        object->SetVisible(true);
-        tree->AddVisibleObject(object);
-        listed = true;
-    }
-    if (!HasChildren()) object->handle = this;
-    QTNode::AddManagedObject(object, listed);
-}
-
-int QTNodeTerra::RemoveManagedObject(ManagedObject* object) {
-    int count = 0;
-    while (objects.Remove(object)) {
-        count += 1;
-        for (QTNode* child : children)
-            if (child) count += child->RemoveManagedObject(object);
-    }
-    return count;
 }
 
 // ---------------------------------------------------------------- QTNodeTerraTex

@@ -12,6 +12,7 @@
 #include "engine/core/matrix.h"
 #include "engine/resources/deferred_mipmaps.h"
 #include "engine/scene/managed_object.h"
+#include "engine/scene/quad_tree_filing.h"
 #include "engine/scene/renderable.h"
 #include "engine/scene/water_plane.h"
 
@@ -43,8 +44,6 @@ class QTNode {
     virtual void VisibilityStep(const Matrix4& viewProjection);
     virtual void BalanceStep();
     virtual void SceneStep();
-    virtual void AddManagedObject(ManagedObject* object, bool& listed);
-    virtual int RemoveManagedObject(ManagedObject* object);
     virtual void RegeneratePatchTextures(const RenderContext* context);
     virtual void RebuildPatchMipMaps();
     virtual void UpdatePatchMipmaps();
@@ -104,8 +103,6 @@ class QTNodeTerra : public QTNode {
     void VisibilityStep(const Matrix4& viewProjection) override;
     void BalanceStep() override;
     void SceneStep() override;
-    void AddManagedObject(ManagedObject* object, bool& listed) override;
-    int RemoveManagedObject(ManagedObject* object) override;
     bool IsTerrain() const override { return true; }
 
     // Sets Visible and FullyInside from the cull box's projected corners.
@@ -116,7 +113,9 @@ class QTNodeTerra : public QTNode {
     QTNodeTerraTex* patch = nullptr;
     float errorFactor = 0;
     float screenError = 0;
-    GrowableArray<ManagedObject*> objects;
+    // The objects filed under this node, in the order of filing except
+    // that a withdrawn entry's place goes to the list's last one.
+    GrowableArray<QTListing> objects;
     uint16_t grid[9] = {};
 
   protected:

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "engine/core/exceptions.h"
 #include "engine/core/random.h"
@@ -166,27 +168,44 @@ TEST_F(QuadTreeTest, PatchTexturesAreThePaintedImages) {
     fresh->Release();
 }
 
+// Entries of an object over the whole tree, counted without changing it.
+int EntriesOf(const QTNode* node, const ManagedObject* object) {
+    int n = 0;
+    if (node->IsTerrain()) {
+        const auto& objects = static_cast<const QTNodeTerra*>(node)->objects;
+        for (int i = 0; i < objects.Count(); ++i) n += objects.Data()[i].object == object;
+    }
+    for (const QTNode* child : node->children)
+        if (child) n += EntriesOf(child, object);
+    return n;
+}
+
 TEST_F(QuadTreeTest, ObjectOnTheMidlineGoesToTheLowHalfAndMovesOnUpdate) {
     Marker m;
     m.SetPos(0, 0, 100);
     Tree().SpaceManager().Add(&m);
-    auto* leaf = static_cast<QTNode*>(m.handle);
+    const QTNode* leaf = Tree().LeafOf(&m);
     ASSERT_NE(leaf, nullptr);
     EXPECT_EQ(leaf->level, 7);
     EXPECT_FLOAT_EQ(leaf->bounds.maxX, 0);
     int listed = 0;
-    for (QTNodeTerraTex* p : Patches()) listed += p->objects.Count() > 0 && p->objects[0] == &m;
+    for (QTNodeTerraTex* p : Patches())
+        listed += p->objects.Count() > 0 && p->objects[0].object == &m;
     EXPECT_EQ(listed, 1);
     m.SetPos(0.001f, 0, 100);
     Tree().SpaceManager().Update(&m);
-    auto* moved = static_cast<QTNode*>(m.handle);
+    const QTNode* moved = Tree().LeafOf(&m);
+    ASSERT_NE(moved, nullptr);
     EXPECT_FLOAT_EQ(moved->bounds.minX, 0);
-    // Staying inside the leaf is two comparisons and no refiling.
+    // Staying inside the leaf is no refiling.
+    void* filing = m.handle;
     m.SetPos(0.5f, 0, 101);
     Tree().SpaceManager().Update(&m);
-    EXPECT_EQ(m.handle, moved);
+    EXPECT_EQ(m.handle, filing);
+    EXPECT_EQ(Tree().LeafOf(&m), moved);
     Tree().SpaceManager().Remove(&m);
-    EXPECT_EQ(Tree().Root()->RemoveManagedObject(&m), 0);
+    EXPECT_EQ(m.handle, nullptr);
+    EXPECT_EQ(EntriesOf(Tree().Root(), &m), 0);
 }
 
 TEST_F(QuadTreeTest, NullObjectsAreProgrammingErrors) {
@@ -585,18 +604,6 @@ TEST(QuadTreeCameraTest, RandomCameraPathsNeverCrackTheTerrain) {
     }
 }
 
-// Entries of an object over the whole tree, counted without changing it.
-int EntriesOf(const QTNode* node, const ManagedObject* object) {
-    int n = 0;
-    if (node->IsTerrain()) {
-        const auto& objects = static_cast<const QTNodeTerra*>(node)->objects;
-        for (int i = 0; i < objects.Count(); ++i) n += objects.Data()[i] == object;
-    }
-    for (const QTNode* child : node->children)
-        if (child) n += EntriesOf(child, object);
-    return n;
-}
-
 TEST(QuadTreeFilingTest, WithdrawingFindsEveryEntryAndOnlyTheTreesOwn) {
     Terrain terrain;
     terrain.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
@@ -637,7 +644,7 @@ TEST(QuadTreeFilingTest, WithdrawingFindsEveryEntryAndOnlyTheTreesOwn) {
     tree.SpaceManager().Add(&stale);
     tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
     tree.SpaceManager().Update(&stale);
-    auto* leaf = static_cast<const QTNode*>(stale.handle);
+    const QTNode* leaf = tree.LeafOf(&stale);
     ASSERT_NE(leaf, nullptr);
     EXPECT_EQ(leaf->level, 7);
     EXPECT_TRUE(leaf->Contains(-500, 700));
@@ -647,6 +654,124 @@ TEST(QuadTreeFilingTest, WithdrawingFindsEveryEntryAndOnlyTheTreesOwn) {
     tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
     tree.SpaceManager().Remove(&stale);
     EXPECT_EQ(stale.handle, nullptr);
+}
+
+// The lists a tree of plain arrays would hold: each object appended to
+// every node from the patch level to the first child (in order) whose
+// closed range holds it; a withdrawn entry's place taken by the list's
+// last one.
+class ReferenceFiling {
+  public:
+    explicit ReferenceFiling(const QuadTree& tree) : tree_(tree) {}
+    void Add(ManagedObject* object) {
+        const float* pos = object->GetPos();
+        const QTNode* node = tree_.Root();
+        if (!node->Contains(pos[0], pos[2])) return;
+        while (node->HasChildren()) {
+            for (const QTNode* child : node->children)
+                if (child->Contains(pos[0], pos[2])) {
+                    node = child;
+                    break;
+                }
+            if (node->level >= tree_.PatchLevel()) lists_[node].push_back(object);
+        }
+        paths_[object] = node;
+    }
+    void Remove(ManagedObject* object) {
+        auto path = paths_.find(object);
+        if (path == paths_.end()) return;
+        for (const QTNode* node = path->second; node->level >= tree_.PatchLevel();
+             node = node->parent) {
+            std::vector<ManagedObject*>& list = lists_[node];
+            size_t i = 0;
+            while (list[i] != object) ++i;
+            list[i] = list.back();
+            list.pop_back();
+        }
+        paths_.erase(path);
+    }
+    const QTNode* LeafOf(ManagedObject* object) const {
+        auto path = paths_.find(object);
+        return path == paths_.end() ? nullptr : path->second;
+    }
+    // Every node's list as the tree holds it, compared entry by entry.
+    void ExpectSameLists(const QTNode* node) {
+        if (node->level >= tree_.PatchLevel()) {
+            const auto& objects = static_cast<const QTNodeTerra*>(node)->objects;
+            const std::vector<ManagedObject*>& expected = lists_[node];
+            ASSERT_EQ(size_t(objects.Count()), expected.size()) << "level " << node->level;
+            for (int32_t i = 0; i < objects.Count(); ++i)
+                ASSERT_EQ(objects.Data()[i].object, expected[size_t(i)]) << "entry " << i;
+        }
+        for (const QTNode* child : node->children)
+            if (child) ExpectSameLists(child);
+    }
+
+  private:
+    const QuadTree& tree_;
+    std::map<const QTNode*, std::vector<ManagedObject*>> lists_;
+    std::map<ManagedObject*, const QTNode*> paths_;
+};
+
+// Many objects moving, leaving the terrain, withdrawn and filed again: the
+// lists hold what plain arrays would, in the same order, and every filed
+// object knows its leaf.
+TEST(QuadTreeFilingTest, ListsMatchPlainArraysThroughManyMoves) {
+    Terrain terrain;
+    terrain.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
+    RenderContext context;
+    QuadTree tree;
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    ReferenceFiling reference(tree);
+    std::vector<Marker> markers(300);
+    RandomGenerator random(11);
+    auto coordinate = [&] {
+        // Often on a midline of some level, now and then off the terrain.
+        uint32_t r = random.Next() % 10;
+        if (r == 0) return float(int(random.Next() % 16) - 8) * 128;
+        if (r == 1) return 1030.0f;
+        return float(int(random.Next() % 20480) - 10240) / 10;
+    };
+    for (Marker& m : markers) {
+        m.SetPos(coordinate(), 0, coordinate());
+        tree.SpaceManager().Add(&m);
+        reference.Add(&m);
+    }
+    for (int step = 0; step < 6000; ++step) {
+        Marker& m = markers[random.Next() % markers.size()];
+        switch (random.Next() % 8) {
+            case 0:
+                tree.SpaceManager().Remove(&m);
+                reference.Remove(&m);
+                break;
+            case 1:
+                tree.SpaceManager().Remove(&m);
+                reference.Remove(&m);
+                tree.SpaceManager().Add(&m);
+                reference.Add(&m);
+                break;
+            case 2:
+                m.SetPos(coordinate(), 0, coordinate());
+                [[fallthrough]];
+            default: {
+                m.SetPos(m.pos[0] + float(int(random.Next() % 41) - 20) / 4, 0,
+                         m.pos[2] + float(int(random.Next() % 41) - 20) / 4);
+                const QTNode* leaf = reference.LeafOf(&m);
+                if (!leaf || !leaf->Contains(m.pos[0], m.pos[2])) {
+                    reference.Remove(&m);
+                    reference.Add(&m);
+                }
+                tree.SpaceManager().Update(&m);
+            }
+        }
+        ASSERT_EQ(tree.LeafOf(&m), reference.LeafOf(&m)) << "step " << step;
+        if (step % 1000 == 999) {
+            ASSERT_NO_FATAL_FAILURE(reference.ExpectSameLists(tree.Root()));
+        }
+    }
+    for (Marker& m : markers) tree.SpaceManager().Remove(&m);
+    for (Marker& m : markers) reference.Remove(&m);
+    reference.ExpectSameLists(tree.Root());
 }
 
 TEST(QuadTreeCreateTest, UnsupportedShapesAreRefused) {

@@ -1,0 +1,63 @@
+#include "engine/scene/quad_tree_filing.h"
+
+namespace I3D {
+
+namespace {
+
+// The first block holds this many records, each further one as many as all
+// before it, so that a few blocks serve any battle.
+constexpr size_t kFirstBlock = 1024;
+
+}  // namespace
+
+void QTFilingPool::AddBlock() {
+    size_t count = 0;
+    for (const Block& block : blocks_) count += block.count;
+    if (count < kFirstBlock) count = kFirstBlock;
+    Block block{std::make_unique<QTFiling[]>(count), count};
+    free_.reserve(free_.size() + count);
+    // Handed out from the block's start, so that objects filed together
+    // have their records side by side.
+    for (size_t i = count; i-- > 0;) free_.push_back(&block.records[i]);
+    blocks_.push_back(std::move(block));
+}
+
+QTFiling* QTFilingPool::Make(ManagedObject* object) {
+    if (free_.empty()) AddBlock();
+    QTFiling* filing = free_.back();
+    free_.pop_back();
+    *filing = QTFiling{};
+    filing->object = object;
+    return filing;
+}
+
+void QTFilingPool::Free(QTFiling* filing) {
+    filing->object = nullptr;
+    filing->node = nullptr;
+    free_.push_back(filing);
+}
+
+QTFiling* QTFilingPool::Of(const ManagedObject* object) const {
+    auto address = reinterpret_cast<uintptr_t>(object->handle);
+    if (!address) return nullptr;
+    for (const Block& block : blocks_) {
+        auto first = reinterpret_cast<uintptr_t>(block.records.get());
+        uintptr_t offset = address - first;
+        if (address < first || offset >= block.count * sizeof(QTFiling)) continue;
+        if (offset % sizeof(QTFiling) != 0) return nullptr;
+        QTFiling* filing = &block.records[offset / sizeof(QTFiling)];
+        return filing->object == object ? filing : nullptr;
+    }
+    return nullptr;
+}
+
+void QTFilingPool::Clear() {
+    free_.clear();
+    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
+        for (size_t i = block->count; i-- > 0;) {
+            block->records[i] = QTFiling{};
+            free_.push_back(&block->records[i]);
+        }
+}
+
+}  // namespace I3D
