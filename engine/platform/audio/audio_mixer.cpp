@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/platform/audio/wav_stream.h"
+
 namespace Audio {
 
 namespace {
@@ -21,7 +23,8 @@ struct Output {
     SDL_AudioDeviceID device = 0;
     int rate = kRequestedRate;
     std::vector<Voice*> voices;
-    std::vector<float> mix;  // audio thread only
+    std::vector<float> mix;         // audio thread only
+    std::vector<int16_t> streamed;  // audio thread only
 };
 
 Output& TheOutput() {
@@ -62,6 +65,7 @@ class Mixer {
 
   private:
     static void MixVoice(Voice& voice, std::vector<float>& mix) {
+        if (voice.playing_ && voice.stream_) MixStream(voice, mix);
         if (!voice.playing_ || !voice.samples_) return;
         const Samples& data = *voice.samples_;
         const size_t frames = data.size() / kOutputChannels;
@@ -72,6 +76,17 @@ class Mixer {
             mix[2 * n + 1] += float(data[2 * voice.position_ + 1]) * voice.right_;
         }
         if (voice.position_ >= frames) voice.playing_ = false;
+    }
+    static void MixStream(Voice& voice, std::vector<float>& mix) {
+        std::vector<int16_t>& data = TheOutput().streamed;
+        data.resize(mix.size());
+        const size_t wanted = mix.size() / kOutputChannels;
+        const size_t got = voice.stream_->Read(data.data(), wanted);
+        for (size_t n = 0; n < got; ++n) {
+            mix[2 * n] += float(data[2 * n]) * voice.left_;
+            mix[2 * n + 1] += float(data[2 * n + 1]) * voice.right_;
+        }
+        if (got < wanted) voice.playing_ = false;
     }
 };
 
@@ -113,16 +128,24 @@ constexpr uint64_t kMaxDecodedBytes = uint64_t(1) << 30;
 constexpr int kMinRate = 100;
 constexpr int kMaxRate = 200000;
 
+}  // namespace
+
+bool ConvertibleLayout(int channels, int rate, uint64_t frames) {
+    if (channels < 1 || channels > 8 || rate < kMinRate || rate > kMaxRate) return false;
+    const uint64_t outFrames = frames * uint64_t(OutputRate()) / uint64_t(rate) + 1;
+    return outFrames * kOutputChannels * sizeof(int16_t) <= kMaxDecodedBytes;
+}
+
+namespace {
+
 std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, const Uint8* data,
                                size_t size) {
-    if (channels < 1 || channels > 8 || rate < kMinRate || rate > kMaxRate) return std::nullopt;
+    if (channels < 1 || channels > 8) return std::nullopt;
     const size_t frameBytes = size_t(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
     size = size / frameBytes * frameBytes;  // a trailing part frame is not a sample
+    if (!ConvertibleLayout(channels, rate, size / frameBytes)) return std::nullopt;
     if (size == 0) return Samples{};
     if (size > size_t(INT32_MAX)) return std::nullopt;
-    const uint64_t frames = size / frameBytes;
-    const uint64_t outFrames = frames * uint64_t(OutputRate()) / uint64_t(rate) + 1;
-    if (outFrames * kOutputChannels * sizeof(int16_t) > kMaxDecodedBytes) return std::nullopt;
     SDL_AudioStream* stream = SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS,
                                                  kOutputChannels, OutputRate());
     if (!stream) return std::nullopt;
@@ -148,51 +171,18 @@ std::optional<Samples> ConvertPcm(const uint8_t* data, size_t size, int channels
     return Convert(bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB, channels, rate, data, size);
 }
 
-namespace {
-
-uint32_t Read32(const std::string& d, size_t at) {
-    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
-           uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
-}
-void Write32(std::string& d, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + i] = char(v >> (8 * i));
-}
-
-// A copy of a RIFF file whose sizes claim no more than the file holds: the
-// decoder sizes its buffers from them, so a header that lies would make it
-// ask for gigabytes. The chunk that runs past the end is cut there.
-std::string WithSizesCutToTheFile(std::string_view bytes) {
-    std::string d(bytes);
-    if (d.size() < 12) return d;
-    Write32(d, 4, uint32_t(d.size() - 8));
-    size_t at = 12;
-    while (at + 8 <= d.size()) {
-        const uint64_t size = Read32(d, at + 4);
-        const uint64_t room = d.size() - (at + 8);
-        if (size > room) {
-            Write32(d, at + 4, uint32_t(room));
-            break;
-        }
-        at += 8 + size + (size & 1);
+std::optional<Samples> DecodeWavFile(std::string_view bytes) {
+    std::unique_ptr<WavStream> stream = WavStream::Open(bytes);
+    if (!stream) return std::nullopt;
+    constexpr size_t kBlockFrames = 1 << 16;
+    Samples samples;
+    for (;;) {
+        const size_t at = samples.size();
+        samples.resize(at + kBlockFrames * kOutputChannels);
+        const size_t got = stream->Read(samples.data() + at, kBlockFrames);
+        samples.resize(at + got * kOutputChannels);
+        if (got < kBlockFrames) return samples;
     }
-    return d;
-}
-
-}  // namespace
-
-std::optional<Samples> DecodeWavFile(std::string_view original) {
-    if (original.size() > size_t(INT32_MAX)) return std::nullopt;
-    const std::string bytes = WithSizesCutToTheFile(original);
-    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!file) return std::nullopt;
-    SDL_AudioSpec layout{};
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(file, 1, &layout, &data, &length)) return std::nullopt;
-    std::optional<Samples> result =
-        Convert(layout.format, layout.channels, layout.freq, data, length);
-    SDL_FreeWAV(data);
-    return result;
 }
 
 Voice::Voice() {
@@ -207,8 +197,20 @@ Voice::~Voice() {
 }
 
 void Voice::SetSamples(SharedSamples samples) {
+    std::unique_ptr<WavStream> old;
     MixLock lock;
     samples_ = std::move(samples);
+    old = std::move(stream_);
+    position_ = 0;
+    playing_ = false;
+}
+
+void Voice::SetStream(std::unique_ptr<WavStream> stream) {
+    std::unique_ptr<WavStream> old;
+    MixLock lock;
+    old = std::move(stream_);
+    stream_ = std::move(stream);
+    samples_.reset();
     position_ = 0;
     playing_ = false;
 }
@@ -216,7 +218,9 @@ void Voice::SetSamples(SharedSamples samples) {
 void Voice::Start() {
     MixLock lock;
     position_ = 0;
-    playing_ = samples_ && !samples_->empty() && TheOutput().device != 0;
+    if (stream_) stream_->Rewind();
+    const bool hasFrames = stream_ ? stream_->HasFrames() : samples_ && !samples_->empty();
+    playing_ = hasFrames && TheOutput().device != 0;
 }
 
 void Voice::Stop() {

@@ -33,11 +33,18 @@ int OutputRate();
 std::optional<Samples> ConvertPcm(const uint8_t* data, size_t size, int channels, int bitsPerSample,
                                   int rate);
 // Decodes a whole WAV file in any encoding the platform reads (PCM, float,
-// ADPCM) to the output layout. Nothing when it cannot be decoded.
+// ADPCM) to the output layout, as a WavStream plays it. Nothing when it
+// cannot be decoded.
 std::optional<Samples> DecodeWavFile(std::string_view bytes);
+// Whether the converter takes channels at rate, and frames of it stay
+// within the bounds of a decoded sound.
+bool ConvertibleLayout(int channels, int rate, uint64_t frames);
 
-// One playing position over a shared sample block. Every operation is safe
-// to call while the audio thread mixes; a voice without samples is silent.
+class WavStream;
+
+// One playing position over a shared sample block or a streamed piece.
+// Every operation is safe to call while the audio thread mixes; a voice
+// without samples is silent.
 class Voice {
   public:
     Voice();
@@ -46,6 +53,8 @@ class Voice {
     Voice& operator=(const Voice&) = delete;
 
     void SetSamples(SharedSamples samples);
+    // Plays a piece converted while it plays, in place of a sample block.
+    void SetStream(std::unique_ptr<WavStream> stream);
     // Starts from the first frame and plays once.
     void Start();
     void Stop();
@@ -57,7 +66,8 @@ class Voice {
     friend class Mixer;
     friend int PlayingVoiceCount();
     SharedSamples samples_;
-    size_t position_ = 0;  // in frames
+    std::unique_ptr<WavStream> stream_;
+    size_t position_ = 0;  // in frames of samples_
     bool playing_ = false;
     float left_ = 1.0f, right_ = 1.0f;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/data_path.h"
 #include "engine/platform/audio/audio_mixer.h"
+#include "engine/platform/audio/wav_stream.h"
 #include "engine/platform/dialogs/code_page.h"
 
 namespace {
@@ -15,10 +16,12 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
         if (!file) return VFW_E_NOT_FOUND;
         const std::optional<std::string> bytes = I3D::ReadDataFile(Utf16ToAnsi(file));
         if (!bytes) return VFW_E_NOT_FOUND;
-        std::optional<Audio::Samples> samples = Audio::DecodeWavFile(*bytes);
-        if (!samples) return VFW_E_UNSUPPORTED_STREAM;
+        // Converted while it plays: a long piece starts at once and holds
+        // only its file's samples, never its whole converted block.
+        std::unique_ptr<Audio::WavStream> piece = Audio::WavStream::Open(*bytes);
+        if (!piece) return VFW_E_UNSUPPORTED_STREAM;
         auto stream = std::make_unique<Stream>();
-        stream->voice.SetSamples(std::make_shared<const Audio::Samples>(std::move(*samples)));
+        stream->voice.SetStream(std::move(piece));
         streams_.push_back(std::move(stream));
         return NOERROR;
     }
