@@ -48,9 +48,11 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
         ClearVisibleSet();
         filings_.Clear();
         earlierFilings_.clear();
+        patchAt_.clear();
         root_.reset();
         root_ = std::make_unique<QTNodeRoot>(this, size_);
         root_->Link();
+        IndexPatches();
         FetchTextures(context_);
         Invalidate();
     } catch (const IEX::TextException&) {
@@ -294,22 +296,39 @@ int QuadTree::TexelZ(float z) const {
     return kPatchTexels - 1 - g % kPatchTexels;
 }
 
+// The patch cell of (x, z), clamped to the terrain, answered from the
+// table IndexPatches made when the tree was built.
 const QTNode* QuadTree::FindPatchNode(float x, float z) const {
-    if (!root_) return nullptr;
+    if (!root_ || patchAt_.empty()) return nullptr;
     int gx, gz;
     int last = (1 << patchLevel_) - 1;
     int px = GlobalTexel(x, gx) ? gx / kPatchTexels : (x > 0 ? last : 0);
     int pz = GlobalTexel(z, gz) ? gz / kPatchTexels : (z > 0 ? last : 0);
     px = px < 0 ? 0 : (px > last ? last : px);
     pz = pz < 0 ? 0 : (pz > last ? last : pz);
-    float cx = float(px * kPatchTexels + kPatchTexels / 2) - size_ / 2;
-    float cz = float(pz * kPatchTexels + kPatchTexels / 2) - size_ / 2;
+    return patchAt_[size_t(pz) * size_t(last + 1) + size_t(px)];
+}
+
+// For each patch cell, the patch-level node under the cell's centre in
+// texels, or null when there is none.
+void QuadTree::IndexPatches() {
+    int side = 1 << patchLevel_;
+    patchAt_.assign(size_t(side) * size_t(side), nullptr);
+    for (int pz = 0; pz < side; ++pz)
+        for (int px = 0; px < side; ++px) {
+            float cx = float(px * kPatchTexels + kPatchTexels / 2) - size_ / 2;
+            float cz = float(pz * kPatchTexels + kPatchTexels / 2) - size_ / 2;
+            patchAt_[size_t(pz) * size_t(side) + size_t(px)] = DescendToPatch(cx, cz);
+        }
+}
+
+const QTNode* QuadTree::DescendToPatch(float x, float z) const {
     const QTNode* node = root_.get();
-    if (!node->Contains(cx, cz)) return nullptr;
+    if (!node->Contains(x, z)) return nullptr;
     while (node->level < patchLevel_) {
         const QTNode* next = nullptr;
         for (const QTNode* child : node->children)
-            if (child && child->Contains(cx, cz)) {
+            if (child && child->Contains(x, z)) {
                 next = child;
                 break;
             }

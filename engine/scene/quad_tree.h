@@ -131,6 +131,8 @@ class QuadTree : public Renderable {
     const QTNode* FindPatchNode(float x, float z) const;
     // The patch under (x, z), or null.
     QTNodeTerraTex* PatchNodeAt(float x, float z) const;
+    void IndexPatches();
+    const QTNode* DescendToPatch(float x, float z) const;
     void FileObject(ManagedObject* object);
     void WithdrawObject(ManagedObject* object);
     void Withdraw(QTFiling* filing);
@@ -164,6 +166,8 @@ class QuadTree : public Renderable {
     TerrainInterface* terrain_ = nullptr;
     const RenderContext* context_ = nullptr;
     const RenderContext* sceneContext_ = nullptr;
+    // The patch of each patch cell, by row.
+    std::vector<const QTNode*> patchAt_;
     QTFilingPool filings_;
     // Earlier filings of objects filed again without being withdrawn: their
     // entries stay until the object is withdrawn.
