@@ -89,6 +89,9 @@ class ParticleEffect : public ManagedObject {
 
     // Drawn instead of the type's texture when set (the viewer's choice).
     IDirect3DTexture8* textureOverride = nullptr;
+    // Where the renderer's list of visible effects last held the effect;
+    // written and read by the renderer only, which checks it before use.
+    int32_t visibleIndex = -1;
 
   private:
     void BuildSquare();

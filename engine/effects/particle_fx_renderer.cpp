@@ -44,18 +44,30 @@ void ParticleFXRenderer::ReloadTextures(const RenderContext* source) {
     });
 }
 
-void ParticleFXRenderer::AddEffect(ParticleEffect* effect) {
-    if (effect && visible_.Find(effect) < 0) visible_.Append(effect);
+// Effects join and leave by the thousand in a large battle: each knows its
+// place in the list, so neither searches it.
+int32_t ParticleFXRenderer::IndexOf(const ParticleEffect* effect) const {
+    int32_t i = effect->visibleIndex;
+    return visible_.InRange(i) && visible_.Data()[i] == effect ? i : -1;
 }
 
+void ParticleFXRenderer::AddEffect(ParticleEffect* effect) {
+    if (!effect || IndexOf(effect) >= 0) return;
+    effect->visibleIndex = visible_.Count();
+    visible_.Append(effect);
+}
+
+// As GrowableArray::Remove: the last effect moves into the freed place.
 void ParticleFXRenderer::RemoveEffect(ParticleEffect* effect) {
-    visible_.Remove(effect);
+    int32_t i = effect ? IndexOf(effect) : -1;
+    if (i < 0) return;
+    effect->visibleIndex = -1;
+    visible_.RemoveAt(i);
+    if (i < visible_.Count()) visible_.Data()[i]->visibleIndex = i;
 }
 
 bool ParticleFXRenderer::Contains(const ParticleEffect* effect) const {
-    for (const ParticleEffect* listed : visible_)
-        if (listed == effect) return true;
-    return false;
+    return effect && IndexOf(effect) >= 0;
 }
 
 int32_t ParticleFXRenderer::BucketOf(const ParticleEffect& effect) const {
@@ -71,6 +83,7 @@ IDirect3DTexture8* ParticleFXRenderer::TextureOf(const ParticleEffect& effect) c
 void ParticleFXRenderer::OrderVisible(const Matrix4& view, int32_t bucketCount) {
     order_.Order(visible_, view, bucketCount,
                  [this](const ParticleEffect* e) { return BucketOf(*e); });
+    for (int32_t i = 0; i < visible_.Count(); ++i) visible_.Data()[i]->visibleIndex = i;
 }
 
 void ParticleFXRenderer::Render(const RenderContext& context) {

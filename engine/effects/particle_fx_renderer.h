@@ -77,6 +77,8 @@ class ParticleFXRenderer {
     static void RestoreState(IDirect3DDevice8* device, const RenderContext& context);
 
   private:
+    // The effect's place in the list, or -1 when it is not listed.
+    int32_t IndexOf(const ParticleEffect* effect) const;
     void RenderSteps(const RenderContext& context);
     void SetDrawState(IDirect3DDevice8* device);
     void DrawEffect(IDirect3DDevice8* device, const ParticleEffect& effect, const Matrix4& view);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -271,6 +272,55 @@ TEST_F(ParticleFXRendererTest, EffectsWithoutADepthStayListed) {
     renderer.Render(device.Context());
     EXPECT_EQ(renderer.Count(), 4);
     EXPECT_EQ(Draws().size(), 4u);
+}
+
+// Effects joining, leaving, reordered by drawing and forgotten all at once:
+// the list is what a plain array would hold (added at the end once, the
+// last moving into a removed effect's place; drawing only permutes it).
+TEST_F(ParticleFXRendererTest, ListKeepsEachEffectOnceThroughJoinsLeavesAndDraws) {
+    renderer.Create(&device.Context(), &library, &shake);
+    std::vector<ParticleEffect*> pool;
+    for (int i = 0; i < 40; ++i) {
+        pool.push_back(&Add(1 + i % 3, float(i % 7)));
+        renderer.RemoveEffect(pool.back());
+    }
+    std::vector<const ParticleEffect*> expected;
+    I3D::RandomGenerator random(3);
+    for (int step = 0; step < 3000; ++step) {
+        ParticleEffect* effect = pool[random.Next() % pool.size()];
+        auto at = std::find(expected.begin(), expected.end(), effect);
+        switch (random.Next() % 9) {
+            case 0: {
+                renderer.Render(device.Context());
+                std::vector<const ParticleEffect*> drawn = ListOrder();
+                ASSERT_TRUE(std::is_permutation(expected.begin(), expected.end(), drawn.begin(),
+                                                drawn.end()));
+                expected = drawn;
+                break;
+            }
+            case 1:
+                if (random.Next() % 10 == 0) {
+                    renderer.Clear();
+                    expected.clear();
+                }
+                break;
+            case 2:
+            case 3:
+            case 4:
+                renderer.RemoveEffect(effect);
+                if (at != expected.end()) {
+                    *at = expected.back();
+                    expected.pop_back();
+                }
+                break;
+            default:
+                renderer.AddEffect(effect);
+                if (at == expected.end()) expected.push_back(effect);
+        }
+        ASSERT_EQ(ListOrder(), expected) << "step " << step;
+        ASSERT_EQ(renderer.Contains(effect),
+                  std::count(expected.begin(), expected.end(), effect) == 1);
+    }
 }
 
 // Curves, colours and frames over the whole range of ages, also those a
