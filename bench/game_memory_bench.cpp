@@ -13,7 +13,8 @@
 // ten seconds of play); growth_KB is the rise from there to the tenth start
 // (goal: under 1 MB), most_KB the highest sample after the first above it,
 // last_KB the last sample's rise; peak_MB the highest resident memory of
-// the run. stderr gets each start's sample.
+// the run. stderr gets each start's sample. For the long battles growth_KB
+// is the most resident memory rose above the first minute's sample.
 
 #include <benchmark/benchmark.h>
 
@@ -113,16 +114,24 @@ void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
     state.counters["peak_MB"] = peak;
 }
 
+// Sounds load at their first play and stay for the program: a battle that
+// first plays one after its first minute gains its buffers then (about a
+// quarter of a megabyte per sound), counted in sounds_loaded_later.
 void LongBattle(benchmark::State& state, const std::string& file) {
     double afterMinute = 0, most = 0, peak = 0;
+    int soundsAfterMinute = 0, decidedMinute = 0;
+    KX::Game& game = Driver().game();
     for (auto _ : state) {
         ResetPeak();
         StartMission(file);
         Driver().PlayFor(60.0f);
         afterMinute = most = ResidentMegabytes();
+        soundsAfterMinute = game.Sounds().GetSoundCount();
+        decidedMinute = 0;
         for (int minute = 2; minute <= 30; ++minute) {
             Driver().PlayFor(60.0f);
             most = std::max(most, ResidentMegabytes());
+            if (!decidedMinute && game.State() != KX::Game::kMissionRunning) decidedMinute = minute;
         }
         peak = PeakMegabytes();
     }
@@ -130,6 +139,9 @@ void LongBattle(benchmark::State& state, const std::string& file) {
     state.counters["growth_KB"] = (most - afterMinute) * 1024.0;
     state.counters["peak_MB"] = peak;
     state.counters["units"] = double(Driver().world().Tanks().Count());
+    state.counters["sounds_loaded_later"] = game.Sounds().GetSoundCount() - soundsAfterMinute;
+    // The game minute by which a side had won (0: still fighting at the end).
+    state.counters["decided_minute"] = decidedMinute;
 }
 
 void Register(const RepeatRun& run) {
