@@ -216,7 +216,7 @@ class alignas(64) Tank : public MinimapObject {
     I3D::Vector3 OnGround(float x, float z) const;
     I3D::Vector3 GroundNormal() const;
     I3D::Matrix4 GunAtOrigin() const;
-    const UnitPoseCache::GunFrameAtOrigin& GunFrameAtOrigin() const;
+    UnitPoseCache::GunFrameAtOrigin GunFrameAtOrigin() const;
     UnitPivots Pivots() const;
     float SpeedLimit(float wanted) const;
 

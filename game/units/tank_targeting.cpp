@@ -59,7 +59,7 @@ UnitPivots Tank::Pivots() const {
     return {type->turnPivot, type->pitchRollPivot, type->turretTurnPivot, type->turretPitchPivot};
 }
 
-const UnitPoseCache::GunFrameAtOrigin& Tank::GunFrameAtOrigin() const {
+UnitPoseCache::GunFrameAtOrigin Tank::GunFrameAtOrigin() const {
     Vector3 normal(0, 1, 0);
     if (create.scene) normal = poses_.Normal(*create.scene, hull.position.x, hull.position.z);
     return poses_.GunAtOrigin(Pivots(), heading, normal, turretAngle, gunPitch);
@@ -70,7 +70,7 @@ I3D::Matrix4 Tank::GunAtOrigin() const {
 }
 
 void Tank::Aim(const Vector3& point) {
-    const UnitPoseCache::GunFrameAtOrigin& frame = GunFrameAtOrigin();
+    const UnitPoseCache::GunFrameAtOrigin frame = GunFrameAtOrigin();
     // A degenerate gun frame cannot be aimed in; the rates stay as they are.
     if (!frame.invertible) return;
     const I3D::Matrix4& gun = frame.gun;

@@ -29,32 +29,24 @@ const Matrix4& UnitPoseCache::Frame(const AimKey& key) {
     });
 }
 
-const Matrix4& UnitPoseCache::Hull(const UnitPivots& pivots, const Vector3& position, float heading,
-                                   const Vector3& normal) {
-    return hull_.Get({pivots, heading, normal, position}, [&] {
-        return Tilt(pivots, heading, normal) * Turn(pivots, heading) *
-               Matrix4::Translation(position);
-    });
+Matrix4 UnitPoseCache::Hull(const UnitPivots& pivots, const Vector3& position, float heading,
+                            const Vector3& normal) {
+    return Tilt(pivots, heading, normal) * Turn(pivots, heading) * Matrix4::Translation(position);
 }
 
-const Matrix4& UnitPoseCache::Gun(const UnitPivots& pivots, const Vector3& position, float heading,
-                                  const Vector3& normal, float turretAngle, float gunPitch) {
-    AimKey aim{pivots, heading, normal, turretAngle, gunPitch};
-    return gun_.Get({aim, position}, [&] { return Frame(aim) * Matrix4::Translation(position); });
+Matrix4 UnitPoseCache::Gun(const UnitPivots& pivots, const Vector3& position, float heading,
+                           const Vector3& normal, float turretAngle, float gunPitch) {
+    return Frame({pivots, heading, normal, turretAngle, gunPitch}) * Matrix4::Translation(position);
 }
 
-const UnitPoseCache::GunFrameAtOrigin& UnitPoseCache::GunAtOrigin(const UnitPivots& pivots,
-                                                                  float heading,
-                                                                  const Vector3& normal,
-                                                                  float turretAngle,
-                                                                  float gunPitch) {
-    AimKey aim{pivots, heading, normal, turretAngle, gunPitch};
-    return gunAtOrigin_.Get(aim, [&] {
-        GunFrameAtOrigin frame;
-        frame.gun = Frame(aim) * Matrix4::Translation(Vector3());
-        frame.invertible = frame.gun.Inverse(frame.inverse);
-        return frame;
-    });
+UnitPoseCache::GunFrameAtOrigin UnitPoseCache::GunAtOrigin(const UnitPivots& pivots, float heading,
+                                                           const Vector3& normal, float turretAngle,
+                                                           float gunPitch) {
+    GunFrameAtOrigin frame;
+    frame.gun =
+        Frame({pivots, heading, normal, turretAngle, gunPitch}) * Matrix4::Translation(Vector3());
+    frame.invertible = frame.gun.Inverse(frame.inverse);
+    return frame;
 }
 
 }  // namespace IGAME

@@ -48,16 +48,17 @@ class UnitPoseCache {
 
     // scene.GetNormal(x, z); the ground does not change under a unit.
     const I3D::Vector3& Normal(UnitScene& scene, float x, float z);
-    // HullMatrix of these inputs.
-    const I3D::Matrix4& Hull(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
-                             const I3D::Vector3& normal);
-    // GunMatrix of these inputs.
-    const I3D::Matrix4& Gun(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
-                            const I3D::Vector3& normal, float turretAngle, float gunPitch);
-    // GunMatrix at the origin, and its inverse.
-    const GunFrameAtOrigin& GunAtOrigin(const UnitPivots& pivots, float heading,
-                                        const I3D::Vector3& normal, float turretAngle,
-                                        float gunPitch);
+    // HullMatrix, GunMatrix and GunMatrix at the origin with its inverse,
+    // from the kept tilt, turn and gun frame. The products themselves are
+    // not kept: a unit asks for them when its position, heading or aim has
+    // just changed, so a kept copy would almost never be asked for again,
+    // and its inputs and value would only widen what every step reads.
+    I3D::Matrix4 Hull(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
+                      const I3D::Vector3& normal);
+    I3D::Matrix4 Gun(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
+                     const I3D::Vector3& normal, float turretAngle, float gunPitch);
+    GunFrameAtOrigin GunAtOrigin(const UnitPivots& pivots, float heading,
+                                 const I3D::Vector3& normal, float turretAngle, float gunPitch);
 
   private:
     struct NormalKey {
@@ -69,21 +70,11 @@ class UnitPoseCache {
         float heading;
         I3D::Vector3 normal;
     };
-    struct PlaceKey {
-        UnitPivots pivots;
-        float heading;
-        I3D::Vector3 normal;
-        I3D::Vector3 position;
-    };
     struct AimKey {
         UnitPivots pivots;
         float heading;
         I3D::Vector3 normal;
         float turretAngle, gunPitch;
-    };
-    struct GunPlaceKey {
-        AimKey aim;
-        I3D::Vector3 position;
     };
 
     const I3D::Matrix4& Tilt(const UnitPivots& pivots, float heading, const I3D::Vector3& normal);
@@ -94,9 +85,6 @@ class UnitPoseCache {
     Memo<HeadingKey, I3D::Matrix4> tilt_;
     Memo<HeadingKey, I3D::Matrix4> turn_;
     Memo<AimKey, I3D::Matrix4> frame_;
-    Memo<PlaceKey, I3D::Matrix4> hull_;
-    Memo<GunPlaceKey, I3D::Matrix4> gun_;
-    Memo<AimKey, GunFrameAtOrigin> gunAtOrigin_;
 };
 
 }  // namespace IGAME
