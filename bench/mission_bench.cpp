@@ -257,9 +257,8 @@ BENCHMARK(BM_MissionLongBattle)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond)->
 // the decided battle plays on. Arrivals and deaths
 // count the frames' changes of the unit list (a lower bound: one frame's
 // arrival and death cancel). Run alone: --benchmark_filter=GameSoak. The
-// allocator's moving threshold for mapped blocks shows as one step at the
-// first repeat (the patch textures' levels come from the heap afterwards);
-// MALLOC_MMAP_THRESHOLD_=131072 in the environment fixes it.
+// rise within the first game minutes is the battle at its height (live
+// effects and projectiles) and each sound's buffers loaded at its first play.
 void BM_GameSoak(benchmark::State& state) {
     const bool repeat = state.range(0) != 0;
     KorvexTest::GameDriver::Options options;
