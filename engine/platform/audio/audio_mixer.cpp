@@ -138,6 +138,9 @@ bool ConvertibleLayout(int channels, int rate, uint64_t frames) {
 
 namespace {
 
+// More than the resampler keeps back at any supported rate ratio.
+constexpr size_t kResamplerTailFrames = 4096;
+
 std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, const Uint8* data,
                                size_t size) {
     if (channels < 1 || channels > 8) return std::nullopt;
@@ -149,13 +152,24 @@ std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, c
     SDL_AudioStream* stream = SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS,
                                                  kOutputChannels, OutputRate());
     if (!stream) return std::nullopt;
+    // A resampling stream holds back the last source frames it has not yet
+    // interpolated past, and its flush drops them (half of a short sound).
+    // Silence after the sound carries them through; the output is then cut
+    // to the sound's own length at the output rate.
+    const size_t frames = size / frameBytes;
+    const size_t outFrames = size_t(uint64_t(frames) * uint64_t(OutputRate()) / uint64_t(rate));
+    const std::vector<Uint8> silence(kResamplerTailFrames * frameBytes,
+                                     format == AUDIO_U8 ? Uint8(0x80) : Uint8(0));
     std::optional<Samples> result;
-    if (SDL_AudioStreamPut(stream, data, int(size)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+    if (SDL_AudioStreamPut(stream, data, int(size)) == 0 &&
+        SDL_AudioStreamPut(stream, silence.data(), int(silence.size())) == 0 &&
+        SDL_AudioStreamFlush(stream) == 0) {
         Samples samples(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
         const int got =
             SDL_AudioStreamGet(stream, samples.data(), int(samples.size() * sizeof(int16_t)));
         if (got >= 0) {
-            samples.resize(size_t(got) / sizeof(int16_t) / kOutputChannels * kOutputChannels);
+            const size_t gotFrames = size_t(got) / sizeof(int16_t) / kOutputChannels;
+            samples.resize(std::min(gotFrames, outFrames) * kOutputChannels);
             result = std::move(samples);
         }
     }
