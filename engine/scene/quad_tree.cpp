@@ -189,7 +189,7 @@ void QuadTree::CISpaceMgr::Update(ManagedObject* object) {
 
 void QuadTree::ClearVisibleSet() {
     visibleModels_.clear();
-    visiblePlaces_.clear();
+    visiblePlaces_.Clear();
 }
 
 void QuadTree::AddVisibleObject(ManagedObject* object) {
@@ -205,29 +205,29 @@ void QuadTree::AddVisibleObject(ManagedObject* object) {
     while (m < models.size() && models[m].model != instance->model) ++m;
     if (m == models.size()) models.push_back(ModelGroup{instance->model, {}});
     std::vector<RenderableModel*>& instances = models[m].instances;
-    auto [place, first] = visiblePlaces_.try_emplace(
-        instance, VisiblePlace{int(t), int(m), int(instances.size()), 1});
-    if (!first) ++place->second.listings;
+    auto [place, first] =
+        visiblePlaces_.TryEmplace(instance, VisiblePlace{int(t), int(m), int(instances.size()), 1});
+    if (!first) ++place->listings;
     instances.push_back(instance);
 }
 
 void QuadTree::DeleteVisibleObject(ManagedObject* object) {
-    if (visiblePlaces_.empty()) return;
+    if (visiblePlaces_.Empty()) return;
     RenderableModel* instance = AsModelInstance(object);
     if (!instance) return;
-    auto found = visiblePlaces_.find(instance);
-    if (found == visiblePlaces_.end()) return;
+    VisiblePlace* found = visiblePlaces_.Find(instance);
+    if (!found) return;
     auto deleteBySearch = [&] {
         if (DeleteEveryListing(instance) > 1)
             throw IEX::TextException(
                 "QuadTree::DeleteVisibleObject#multiple instances of one object found in "
                 "VisibleObject");
     };
-    if (found->second.listings > 1) return deleteBySearch();
+    if (found->listings > 1) return deleteBySearch();
     // The listing is found where it was made, not under the instance's
     // current texture: one that fetched its texture after it was listed
     // must not stay behind in its old group.
-    VisiblePlace place = found->second;
+    VisiblePlace place = *found;
     auto& list =
         visibleModels_[size_t(place.textureGroup)].models[size_t(place.modelGroup)].instances;
     size_t i = size_t(place.index);
@@ -235,11 +235,11 @@ void QuadTree::DeleteVisibleObject(ManagedObject* object) {
         // The record went wrong somewhere: the search is always right.
         return deleteBySearch();
     }
-    visiblePlaces_.erase(found);
+    visiblePlaces_.Erase(instance);
     // The last element moves into the freed place.
     list[i] = list.back();
     list.pop_back();
-    if (i < list.size()) visiblePlaces_[list[i]].index = int(i);
+    if (i < list.size()) visiblePlaces_.TryEmplace(list[i], VisiblePlace{}).first->index = int(i);
 }
 
 int QuadTree::DeleteEveryListing(RenderableModel* instance) {
@@ -262,14 +262,14 @@ int QuadTree::DeleteEveryListing(RenderableModel* instance) {
 }
 
 void QuadTree::IndexVisibleSet() {
-    visiblePlaces_.clear();
+    visiblePlaces_.Clear();
     for (size_t t = 0; t < visibleModels_.size(); ++t)
         for (size_t m = 0; m < visibleModels_[t].models.size(); ++m) {
             const auto& list = visibleModels_[t].models[m].instances;
             for (size_t i = 0; i < list.size(); ++i) {
                 auto [place, first] =
-                    visiblePlaces_.try_emplace(list[i], VisiblePlace{int(t), int(m), int(i), 1});
-                if (!first) ++place->second.listings;
+                    visiblePlaces_.TryEmplace(list[i], VisiblePlace{int(t), int(m), int(i), 1});
+                if (!first) ++place->listings;
             }
         }
 }

@@ -6,7 +6,6 @@
 // instances, and draws terrain, instances and water.
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/growable_array.h"
@@ -16,6 +15,7 @@
 #include "engine/scene/managed_object.h"
 #include "engine/scene/quad_tree_filing.h"
 #include "engine/scene/quad_tree_node.h"
+#include "engine/scene/quad_tree_places.h"
 #include "engine/scene/renderable.h"
 #include "engine/scene/renderable_model.h"
 #include "engine/scene/section_profile.h"
@@ -151,13 +151,8 @@ class QuadTree : public Renderable {
     // Where each listed instance stands in the visible set, so that it can
     // leave without a search. Groups are only appended until the set is
     // emptied, so their indexes hold.
-    struct VisiblePlace {
-        int textureGroup = 0;
-        int modelGroup = 0;
-        int index = 0;
-        int listings = 1;
-    };
-    std::unordered_map<const RenderableModel*, VisiblePlace> visiblePlaces_;
+    using VisiblePlace = QTVisiblePlaces::Place;
+    QTVisiblePlaces visiblePlaces_;
     SectionProfile profile_;
     CISpaceMgr spaceManager_;
     int patchLevel_ = 3;
