@@ -50,24 +50,48 @@ void ParticleEffect::Create(const ParticleEffectCreateInfo& info) {
     frameOffset_ = type.randomizeOffset ? Random() % type.FrameCount() : 0;
 
     if (info_.spaceManager) info_.spaceManager->Add(this);
-    BuildSquare();
 }
 
-void ParticleEffect::BuildSquare() {
-    static const float kCorners[4][4] = {
-        {-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
-    vertices_.SetCount(0);
-    for (const auto& c : kCorners) {
-        EffectVertex v;
-        v.x = c[0];
-        v.y = c[1];
-        v.colour = 0xFFFFFFFFu;
-        v.u = c[2];
-        v.v = c[3];
-        vertices_.Append(v);
+namespace {
+
+// Every effect is the same square, turned, scaled and moved when drawn, so
+// one copy serves them all: starting and ending an effect allocates nothing
+// but the effect.
+struct Square {
+    Square() {
+        static const float kCorners[4][4] = {
+            {-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+        for (const auto& c : kCorners) {
+            EffectVertex v;
+            v.x = c[0];
+            v.y = c[1];
+            v.colour = 0xFFFFFFFFu;
+            v.u = c[2];
+            v.v = c[3];
+            vertices.Append(v);
+        }
+        for (uint16_t i : {0, 1, 3, 1, 2, 3}) indices.Append(i);
     }
-    indices_.SetCount(0);
-    for (uint16_t i : {0, 1, 3, 1, 2, 3}) indices_.Append(i);
+    GrowableArray<EffectVertex> vertices{4};
+    GrowableArray<uint16_t> indices{6};
+};
+
+const Square& SharedSquare() {
+    static const Square kSquare;
+    return kSquare;
+}
+
+}  // namespace
+
+// Only a created effect has its square.
+const GrowableArray<EffectVertex>& ParticleEffect::Vertices() const {
+    static const GrowableArray<EffectVertex> kNone;
+    return created_ ? SharedSquare().vertices : kNone;
+}
+
+const GrowableArray<uint16_t>& ParticleEffect::Indices() const {
+    static const GrowableArray<uint16_t> kNone;
+    return created_ ? SharedSquare().indices : kNone;
 }
 
 // A lifetime of 0 or below would never reach 1 (or divide by zero): such an

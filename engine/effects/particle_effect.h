@@ -84,8 +84,9 @@ class ParticleEffect : public ManagedObject {
     bool IsCreated() const { return created_; }
     bool IsFinished() const { return created_ && age_ >= 1.0f; }
 
-    const GrowableArray<EffectVertex>& Vertices() const { return vertices_; }
-    const GrowableArray<uint16_t>& Indices() const { return indices_; }
+    // The square in the effect's own plane, corners at -1 and 1.
+    const GrowableArray<EffectVertex>& Vertices() const;
+    const GrowableArray<uint16_t>& Indices() const;
 
     // Drawn instead of the type's texture when set (the viewer's choice).
     IDirect3DTexture8* textureOverride = nullptr;
@@ -94,15 +95,10 @@ class ParticleEffect : public ManagedObject {
     int32_t visibleIndex = -1;
 
   private:
-    void BuildSquare();
     float AgeAt(float now) const;
 
     Vector3 position_;
     ParticleEffectCreateInfo info_;
-    // Exactly the square's size: thousands of effects run at once, and
-    // their update walks them all.
-    GrowableArray<EffectVertex> vertices_{4};
-    GrowableArray<uint16_t> indices_{6};
     float lifetime_ = 0;
     float age_ = 0;
     float angle_ = 0;
