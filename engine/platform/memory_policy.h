@@ -8,6 +8,9 @@ namespace I3D {
 // threshold after the first large block is freed, so the next mission's
 // textures come from the heap and stay resident after it ends: each first
 // restart of a mission would leave a world's worth of memory behind.
-void KeepLargeBlocksMapped();
+// A few megabytes free at the top of the heap are kept for reuse: the
+// renderer frees and takes back about that much every frame, and returning
+// it each time cost a frame more in page faults than the drawing itself.
+void SetMemoryPolicy();
 
 }  // namespace I3D

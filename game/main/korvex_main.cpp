@@ -13,7 +13,7 @@ namespace {
 // is entered before the game object exists: both are made by the statics of
 // this file, in this order. The memory policy comes first, before anything
 // large is allocated.
-const bool g_inProgramFolder = (I3D::KeepLargeBlocksMapped(), I3D::EnterProgramFolder(), true);
+const bool g_inProgramFolder = (I3D::SetMemoryPolicy(), I3D::EnterProgramFolder(), true);
 // Destroyed when the entry function returns, while the process-wide parts it
 // uses (window registry, caches) still exist: they are made later than the
 // game and would go first at exit.

@@ -40,7 +40,7 @@ GameDriver::GameDriver(const Options& options) : options_(options) {
     if (!options.glDevice) setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("KORVEX_NONINTERACTIVE", "1", 1);
-    I3D::KeepLargeBlocksMapped();  // as the program does before its game exists
+    I3D::SetMemoryPolicy();  // as the program does before its game exists
     I3D::SelectPlatformBackend(options.glDevice ? I3D::PlatformBackend::Gl
                                                 : I3D::PlatformBackend::Headless);
     I3D::StartPlatformVideo();
