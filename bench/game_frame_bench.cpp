@@ -1,16 +1,22 @@
 // The running game's frame on the gl device (under a display; Mesa's
 // llvmpipe is the reference, e.g. LP_NUM_THREADS=2): every shipped mission
 // from its opening view and from a raised camera over the middle of its
-// forces, and in the same run a frame that only clears and presents.
+// forces, a battle after twenty seconds of play seen from over its front
+// (moving and firing units, blasts, track marks; the battle goes on while it
+// is measured), and in the
+// same run a frame that only clears and presents. With GAME_FRAME_PICTURES
+// set to a folder, each view's last frame is saved there as a PNG.
 //
 //   scripts/with-display env LP_NUM_THREADS=2 build/release/bench/game_frame_bench
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "engine/platform/d3d/frame_capture.h"
 #include "game/app/support/game_driver.h"
 #include "game/units/tank.h"
 
@@ -44,14 +50,58 @@ void RaiseCamera() {
     world.PlaceCamera(middle + I3D::Vector3(0, 400, -250), I3D::Vector3(1.0f, 0, 0));
 }
 
+// The last frame drawn (the gl device keeps the back buffer after presenting).
+void SavePicture(const std::string& name) {
+    const char* folder = std::getenv("GAME_FRAME_PICTURES");
+    if (!folder) return;
+    std::string file = name;
+    for (char& c : file)
+        if (c == '/') c = '_';
+    I3D::SaveBackBufferPng(Driver().game().Context().device,
+                           std::string(folder) + "/" + file + ".png");
+}
+
+void MeasureFrames(benchmark::State& state, const std::string& name) {
+    Driver().Frame();
+    for (auto _ : state) Driver().Frame();
+    SavePicture(name);
+    IGAME::World& world = Driver().world();
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["units"] = double(world.Tanks().Count());
+    state.counters["shells"] = double(world.Projectiles().Count());
+    state.counters["effects"] = double(world.ParticleEffects().Count());
+}
+
 void Frames(benchmark::State& state, const std::string& file, bool raised) {
     StartMission(file);
     if (raised) RaiseCamera();
-    Driver().Frame();
-    for (auto _ : state) Driver().Frame();
-    state.counters["fps"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["units"] = double(Driver().world().Tanks().Count());
+    MeasureFrames(state, (raised ? "RaisedCamera/" : "OpeningView/") + file);
+}
+
+// The camera over the closest pair of opposing units, where the fighting is.
+void WatchFront() {
+    IGAME::World& world = Driver().world();
+    float best = INFINITY;
+    I3D::Vector3 front;
+    for (IGAME::Tank* a : world.Tanks())
+        for (IGAME::Tank* b : world.Tanks()) {
+            if (a->GetSide() == b->GetSide()) continue;
+            I3D::Vector3 d = a->GetPos() - b->GetPos();
+            float distance = d.x * d.x + d.z * d.z;
+            if (distance < best) {
+                best = distance;
+                front = (a->GetPos() + b->GetPos()) * 0.5f;
+            }
+        }
+    world.PlaceCamera(front + I3D::Vector3(0, 150, -120), I3D::Vector3(0.9f, 0, 0));
+}
+
+void Battle(benchmark::State& state, const std::string& file) {
+    StartMission(file);
+    Driver().PlayFor(20.0f);
+    WatchFront();
+    MeasureFrames(state, "Battle/" + file);
 }
 
 void EmptyFrame(benchmark::State& state) {
@@ -81,6 +131,12 @@ int main(int argc, char** argv) {
                 ->MinTime(1.0)
                 ->UseRealTime();
     }
+    for (const char* file : {"is04.ini"})
+        benchmark::RegisterBenchmark((std::string("Battle/") + file).c_str(),
+                                     [file](benchmark::State& state) { Battle(state, file); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0)
+            ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
