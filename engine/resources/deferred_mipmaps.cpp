@@ -1,6 +1,7 @@
 #include "engine/resources/deferred_mipmaps.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/exceptions.h"
 #include "engine/resources/color.h"
@@ -14,6 +15,35 @@ namespace {
 
 void DescribeLevel0(IDirect3DTexture8* texture, D3DSURFACE_DESC& desc, const char* text) {
     if (FAILED(texture->GetLevelDesc(0, &desc))) IEX::ThrowText("%s", text);
+}
+
+// Rows top to bottom (exclusive); empty when top >= bottom.
+struct RowSpan {
+    uint32_t top = 0, bottom = 0;
+    // The rows of the 2 x 2 blocks under these rows in the level below.
+    RowSpan Below(int32_t belowHeight) const {
+        return {2 * top, std::min(2 * bottom, uint32_t(belowHeight))};
+    }
+};
+
+// The rows of the cells that have a place in a level height rows high.
+RowSpan SpanOf(const std::vector<uint32_t>& cells, int32_t height) {
+    RowSpan span{UINT32_MAX, 0};
+    for (uint32_t cell : cells) {
+        uint32_t y = cell >> 16;
+        if (y >= uint32_t(height)) continue;
+        span.top = std::min(span.top, y);
+        span.bottom = std::max(span.bottom, y + 1);
+    }
+    return span;
+}
+
+// A level locked at rows, or whole when rows is empty.
+LockedLevel Lock(IDirect3DTexture8* texture, DWORD level, int32_t width, int32_t height,
+                 RowSpan rows) {
+    if (rows.top >= rows.bottom || rows.bottom > uint32_t(height))
+        return LockedLevel(texture, UINT(level));
+    return LockedLevel(texture, UINT(level), uint32_t(width), rows.top, rows.bottom);
 }
 
 constexpr const char* kBrightnessDescText =
@@ -69,8 +99,11 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
     int32_t belowWidth = int32_t(desc.Width), belowHeight = int32_t(desc.Height);
     for (DWORD L = 1; L < levels && !cells.empty(); ++L) {
         int32_t width = MipSide(belowWidth, 1), height = MipSide(belowHeight, 1);
-        LockedLevel below(texture, UINT(L - 1));
-        LockedLevel level(texture, UINT(L));
+        // Only the rows of the touched texels and the blocks below them are
+        // locked, so a device copies only those rows to its GPU.
+        RowSpan rows = SpanOf(cells, height);
+        LockedLevel below = Lock(texture, L - 1, belowWidth, belowHeight, rows.Below(belowHeight));
+        LockedLevel level = Lock(texture, L, width, height, rows);
         if (!below.Locked() || !below.HasData() || !below.PitchHolds(uint32_t(belowWidth)) ||
             !level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
             IEX::ThrowText("Tank::DrawTracks can't lock texture");

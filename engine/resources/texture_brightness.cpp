@@ -49,7 +49,12 @@ bool BrightenLevel0(IDirect3DTexture8* texture, int x, int y, int amount,
         IEX::ThrowText("TextureManager::Brightness: Can't get description of Texture level 0");
     }
     bool inside = x >= 0 && y >= 0 && uint32_t(x) < desc.Width && uint32_t(y) < desc.Height;
-    LockedLevel level(texture, 0);
+    // The texel's row and the 2 x 2 block it belongs to; a point outside
+    // changes nothing but is locked as before, whole.
+    const uint32_t blockTop = inside ? uint32_t(y - y % 2) : 0;
+    LockedLevel level =
+        inside ? LockedLevel(texture, 0, desc.Width, blockTop, std::min(blockTop + 2, desc.Height))
+               : LockedLevel(texture, 0);
     if (!level.Locked() || !level.HasData() || !level.PitchHolds(desc.Width)) {
         IEX::ThrowText("TextureManager::Brightness can't lock texture");
     }
@@ -98,7 +103,9 @@ void TextureManager::UpdateMipmaps(IDirect3DTexture8* texture, int x, int y, int
         // A texel that falls off an odd edge has no place in this level, and
         // so none in the levels above it.
         if (x < 0 || y < 0 || x >= width || y >= height) return;
-        LockedLevel level(texture, UINT(L));
+        const uint32_t blockTop = uint32_t(y - y % 2);
+        LockedLevel level(texture, UINT(L), uint32_t(width), blockTop,
+                          std::min(blockTop + 2, uint32_t(height)));
         if (!level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
             IEX::ThrowText("Tank::DrawTracks can't lock texture");
         }

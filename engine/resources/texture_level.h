@@ -15,6 +15,16 @@ class LockedLevel {
         result_ = texture->LockRect(level, &rect_, nullptr, 0);
         locked_ = SUCCEEDED(result_);
     }
+    // Rows top to bottom (exclusive) of a level width texels wide: a device
+    // then copies only those rows to its GPU. Row still counts from the
+    // level's first row.
+    LockedLevel(IDirect3DTexture8* texture, UINT level, uint32_t width, uint32_t top,
+                uint32_t bottom)
+        : texture_(texture), level_(level), top_(top) {
+        const RECT rows = {0, LONG(top), LONG(width), LONG(bottom)};
+        result_ = texture->LockRect(level, &rect_, &rows, 0);
+        locked_ = SUCCEEDED(result_);
+    }
     ~LockedLevel() {
         if (locked_) texture_->UnlockRect(level_);
     }
@@ -31,7 +41,7 @@ class LockedLevel {
     size_t PitchTexels() const { return size_t(rect_.Pitch) / 4; }
     uint32_t* Row(uint32_t y) const {
         return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect_.pBits) +
-                                           size_t(y) * size_t(rect_.Pitch));
+                                           size_t(y - top_) * size_t(rect_.Pitch));
     }
     HRESULT Unlock() {
         locked_ = false;
@@ -41,6 +51,7 @@ class LockedLevel {
   private:
     IDirect3DTexture8* texture_;
     UINT level_;
+    uint32_t top_ = 0;
     D3DLOCKED_RECT rect_;
     HRESULT result_ = D3D_OK;
     bool locked_ = false;

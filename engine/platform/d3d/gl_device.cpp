@@ -614,9 +614,14 @@ class GlDevice final : public DeviceCore {
         if (!texture->dirtyLevels_) return;
         for (int l = 0; l < texture->LevelCount(); ++l) {
             if (!(texture->dirtyLevels_ & (1u << l))) continue;
+            // Only the rows changed since the last upload.
             const Texture::Level& level = texture->LevelAt(l);
-            glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, GLsizei(level.width), GLsizei(level.height),
-                            GL_BGRA, GL_UNSIGNED_BYTE, level.texels.data());
+            UINT top = std::min(level.dirtyTop, level.height);
+            UINT bottom = std::min(level.dirtyBottom, level.height);
+            if (top >= bottom) continue;
+            glTexSubImage2D(GL_TEXTURE_2D, l, 0, GLint(top), GLsizei(level.width),
+                            GLsizei(bottom - top), GL_BGRA, GL_UNSIGNED_BYTE,
+                            level.texels.data() + size_t(top) * level.width);
         }
         texture->dirtyLevels_ = 0;
     }

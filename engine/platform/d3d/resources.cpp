@@ -61,7 +61,7 @@ Texture* Texture::Make(UINT width, UINT height, UINT levels, D3DFORMAT format, D
     texture->format_ = format;
     texture->usage_ = usage;
     texture->pool_ = pool;
-    texture->dirtyLevels_ = (levels >= 32) ? ~0u : ((1u << levels) - 1);
+    for (UINT l = 0; l < levels; ++l) texture->MarkDirty(int(l));
     *result = D3D_OK;
     return texture;
 }
@@ -96,6 +96,8 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
         offset = size_t(rect->top) * l.width + size_t(rect->left);
     }
     l.locked = true;
+    l.lockTop = rect ? UINT(rect->top) : 0;
+    l.lockBottom = rect ? UINT(rect->bottom) : l.height;
     locked->pBits = l.texels.data() + offset;
     locked->Pitch = INT(l.width * 4);
     return D3D_OK;
@@ -103,9 +105,23 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
 
 HRESULT Texture::UnlockRect(UINT level) {
     if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
-    levels_[level].locked = false;
-    MarkDirty(int(level));
+    Level& l = levels_[level];
+    l.locked = false;
+    MarkDirtyRows(int(level), l.lockTop, l.lockBottom);
     return D3D_OK;
+}
+
+void Texture::MarkDirtyRows(int level, UINT top, UINT bottom) {
+    Level& l = levels_[level];
+    uint32_t bit = 1u << level;
+    if (dirtyLevels_ & bit) {
+        l.dirtyTop = std::min(l.dirtyTop, top);
+        l.dirtyBottom = std::max(l.dirtyBottom, bottom);
+    } else {
+        l.dirtyTop = top;
+        l.dirtyBottom = bottom;
+    }
+    dirtyLevels_ |= bit;
 }
 
 HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {

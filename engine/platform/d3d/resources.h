@@ -53,6 +53,8 @@ class Texture final : public Counted<IDirect3DTexture8> {
         UINT height = 0;
         std::vector<uint32_t> texels;  // ARGB words, row 0 at the top
         bool locked = false;
+        UINT lockTop = 0, lockBottom = 0;    // the rows the lock may change
+        UINT dirtyTop = 0, dirtyBottom = 0;  // the rows changed, while dirty
     };
 
     // Null with result D3DERR_INVALIDCALL or E_OUTOFMEMORY when it cannot be made.
@@ -69,7 +71,9 @@ class Texture final : public Counted<IDirect3DTexture8> {
     Level& LevelAt(int level) { return levels_[level]; }
     const Level& LevelAt(int level) const { return levels_[level]; }
     D3DFORMAT Format() const { return format_; }
-    void MarkDirty(int level) { dirtyLevels_ |= 1u << level; }
+    void MarkDirty(int level) { MarkDirtyRows(level, 0, levels_[level].height); }
+    // Rows top to bottom (exclusive) of the level changed.
+    void MarkDirtyRows(int level, UINT top, UINT bottom);
 
     // Levels changed since the GPU copy was made (bit per level).
     uint32_t dirtyLevels_ = 0;

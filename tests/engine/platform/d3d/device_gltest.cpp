@@ -350,6 +350,33 @@ TEST_F(GlDevice, TextureChangedAfterDrawingIsUploadedAtTheNextDraw) {
     EXPECT_TRUE(Near(RgbOf(Pixel(0, 0)), {0, 0, 0xFF}, 0));
 }
 
+// Locks of some rows upload only those rows: each lands where it belongs,
+// and rows locked before the next draw all arrive.
+TEST_F(GlDevice, RowsLockedAfterDrawingAreUploadedInTheirPlaces) {
+    IDirect3DTexture8* t = Texture(4, 4, std::vector<uint32_t>(16, 0xFFFF0000));
+    device->SetTexture(0, t);
+    Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), 0x142);
+    D3DLOCKED_RECT r;
+    const RECT middle = {0, 1, 4, 3};
+    ASSERT_EQ(t->LockRect(0, &r, &middle, 0), D3D_OK);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] =
+                0xFF0000FF;
+    t->UnlockRect(0);
+    const RECT one = {1, 3, 2, 4};
+    ASSERT_EQ(t->LockRect(0, &r, &one, 0), D3D_OK);
+    *static_cast<uint32_t*>(r.pBits) = 0xFF00FF00;
+    t->UnlockRect(0);
+    Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF), 0x142);
+    auto at = [&](int x, int y) { return RgbOf(Pixel(-0.75f + 0.5f * x, 0.75f - 0.5f * y)); };
+    EXPECT_TRUE(Near(at(2, 0), {0xFF, 0, 0}, 0));
+    EXPECT_TRUE(Near(at(0, 1), {0, 0, 0xFF}, 0));
+    EXPECT_TRUE(Near(at(3, 2), {0, 0, 0xFF}, 0));
+    EXPECT_TRUE(Near(at(0, 3), {0xFF, 0, 0}, 0));
+    EXPECT_TRUE(Near(at(1, 3), {0, 0xFF, 0}, 0));
+}
+
 }  // namespace
 
 namespace {

@@ -28,14 +28,17 @@ HRESULT FakeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT FakeTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT*, DWORD) {
+HRESULT FakeTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
     if (level >= levels_.size() || level == failLockAt || levels_[level].locked) {
         return D3DERR_INVALIDCALL;
     }
     ++locks;
     levels_[level].locked = true;
     locked->Pitch = INT(levels_[level].width + kPadTexels) * 4;
-    locked->pBits = level == nullBitsAt ? nullptr : levels_[level].texels.data();
+    // A rectangle's lock starts at its first texel, as a device's does.
+    size_t offset =
+        rect ? size_t(rect->top) * (levels_[level].width + kPadTexels) + size_t(rect->left) : 0;
+    locked->pBits = level == nullBitsAt ? nullptr : levels_[level].texels.data() + offset;
     return D3D_OK;
 }
 
