@@ -5,12 +5,13 @@
 // (moving and firing units, blasts, track marks; the battle goes on while it
 // is measured), and in the
 // same run a frame that only clears and presents. With GAME_FRAME_PICTURES
-// set to a folder, each view's last frame is saved there as a PNG.
+// set to a folder, each view's first frame is saved there as a PNG.
 //
 //   scripts/with-display env LP_NUM_THREADS=2 build/release/bench/game_frame_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -62,15 +63,22 @@ void SavePicture(const std::string& name) {
 }
 
 void MeasureFrames(benchmark::State& state, const std::string& name) {
-    Driver().Frame();
-    for (auto _ : state) Driver().Frame();
-    SavePicture(name);
     IGAME::World& world = Driver().world();
+    Driver().Frame();
+    SavePicture(name);  // the view as it was set up
+    double shells = 0, effects = 0;
+    for (auto _ : state) {
+        Driver().Frame();
+        shells += double(world.Projectiles().Count());
+        effects += double(world.ParticleEffects().Count());
+    }
+    const double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["units"] = double(world.Tanks().Count());
-    state.counters["shells"] = double(world.Projectiles().Count());
-    state.counters["effects"] = double(world.ParticleEffects().Count());
+    // On average over the frames measured.
+    state.counters["shells"] = shells / frames;
+    state.counters["effects"] = effects / frames;
 }
 
 void Frames(benchmark::State& state, const std::string& file, bool raised) {
