@@ -25,18 +25,7 @@ struct DrawCall {
     UINT highestIndex = 0;
 };
 
-enum class StateKind {
-    RenderState,
-    StageState,
-    Texture,
-    Transform,
-    Light,
-    LightEnable,
-    Material,
-    VertexFormat,
-    Stream,
-    Indices
-};
+using I3D::StateKind;
 
 class DeviceCore : public Counted<IDirect3DDevice8> {
   public:

@@ -34,4 +34,19 @@ struct DeviceState {
     static DeviceState Defaults(bool depthBuffer);
 };
 
+// Which kind of device state a change set, for the devices that follow
+// changes (the gl device applies them, the headless device logs them).
+enum class StateKind {
+    RenderState,
+    StageState,
+    Texture,
+    Transform,
+    Light,
+    LightEnable,
+    Material,
+    VertexFormat,
+    Stream,
+    Indices
+};
+
 }  // namespace I3D

@@ -32,18 +32,8 @@ struct HeadlessDraw {
 };
 
 struct HeadlessStateChange {
-    enum Kind {
-        RenderState,
-        StageState,
-        Texture,
-        Transform,
-        Light,
-        LightEnable,
-        Material,
-        VertexFormat,
-        Stream,
-        Indices
-    };
+    using Kind = StateKind;
+    using enum StateKind;
     Kind kind = RenderState;
     DWORD stage = 0;  // StageState and Texture
     DWORD index = 0;  // the state, transform or light

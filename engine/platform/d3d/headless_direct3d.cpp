@@ -69,7 +69,7 @@ class HeadlessDevice final : public D3D::DeviceCore {
         if (!record.logging) return;
         Trim(record.changes);
         HeadlessStateChange change;
-        change.kind = HeadlessStateChange::Kind(int(kind));
+        change.kind = kind;
         change.value = value;
         if (kind == D3D::StateKind::StageState) {
             change.stage = index / D3D_TEXTURESTAGESTATE_COUNT;
