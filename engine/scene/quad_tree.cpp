@@ -51,7 +51,9 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
         patchAt_.clear();
         root_.reset();
         root_ = std::make_unique<QTNodeRoot>(this, size_);
+        PlanPatchTextures();
         root_->Link();
+        terrain_->PlanPatchTextures({});
         IndexPatches();
         FetchTextures(context_);
         Invalidate();
@@ -60,6 +62,24 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
     } catch (...) {
         throw IEX::TextException("QuadTree::Create#new QTNodeRoot");
     }
+}
+
+// Linking paints every patch, depth first: the terrain is told the order so
+// it can paint a few at a time side by side.
+void QuadTree::PlanPatchTextures() {
+    std::vector<PatchRect> rects;
+    if (context_ && context_->device) CollectPatchRects(root_.get(), rects);
+    terrain_->PlanPatchTextures(std::move(rects));
+}
+
+void QuadTree::CollectPatchRects(const QTNode* node, std::vector<PatchRect>& rects) const {
+    if (!node) return;
+    if (node->level == patchLevel_) {
+        rects.push_back(
+            {node->bounds.minX, node->bounds.minZ, node->bounds.maxX, node->bounds.maxZ});
+        return;
+    }
+    for (const QTNode* child : node->children) CollectPatchRects(child, rects);
 }
 
 void QuadTree::FetchTextures(const RenderContext* context) {

@@ -124,6 +124,8 @@ class QuadTree : public Renderable {
     const RenderContext* SceneContext() const { return sceneContext_ ? sceneContext_ : context_; }
 
   private:
+    void PlanPatchTextures();
+    void CollectPatchRects(const QTNode* node, std::vector<PatchRect>& rects) const;
     void FetchTextures(const RenderContext* context);
     void PrepareScene(const RenderContext* context);
     void DrawPatches(const RenderContext* context);

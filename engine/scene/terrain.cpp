@@ -62,6 +62,7 @@ void Terrain::Create(int width, int depth, int tilesX, int tilesZ, float size,
     if (width < 2 || depth < 2 || tilesX < 2 || tilesZ < 2 || !(size > 0) || !std::isfinite(size))
         IEX::ThrowText("Terrain::Create: invalid grid %d x %d, tiles %d x %d, size %f", width,
                        depth, tilesX, tilesZ, size);
+    paintAhead_.Clear();
     width_ = width;
     depth_ = depth;
     tilesX_ = tilesX;
@@ -237,15 +238,28 @@ void Terrain::BuildWaterTable() {
                 water_[z * kWaterBlocks / depth_][x * kWaterBlocks / width_] = 1;
 }
 
-float Terrain::SampleGrid(const std::vector<float>& grid, int w, int h, float x, float z) const {
-    float gx = ClampCoordinate(w * (x / size_ + 0.5f), float(w - 2));
-    float gz = ClampCoordinate(h * (z / size_ + 0.5f), float(h - 2));
-    int ix = int(gx), iz = int(gz);
-    float fx = gx - float(ix), fz = gz - float(iz);
-    const float* row0 = &grid[size_t(iz) * w];
+Terrain::GridAxis Terrain::Axis(float v, int cells, int margin) const {
+    float g = ClampCoordinate(cells * (v / size_ + 0.5f), float(cells - margin));
+    int i = int(g);
+    return {i, g - float(i)};
+}
+
+float Terrain::Blend(const std::vector<float>& grid, int w, GridAxis x, GridAxis z) {
+    int ix = x.cell;
+    float fx = x.fraction, fz = z.fraction;
+    const float* row0 = &grid[size_t(z.cell) * w];
     const float* row1 = row0 + w;
     return (row0[ix] * (1 - fx) + row0[ix + 1] * fx) * (1 - fz) +
            (row1[ix] * (1 - fx) + row1[ix + 1] * fx) * fz;
+}
+
+float Terrain::SampleGrid(const std::vector<float>& grid, int w, int h, float x, float z) const {
+    return Blend(grid, w, Axis(x, w, 2), Axis(z, h, 2));
+}
+
+float Terrain::HeightAt(GridAxis x, GridAxis z) const {
+    if (heights_.empty()) return 0;
+    return Blend(heights_, width_, x, z);
 }
 
 float Terrain::GetHeight(float x, float z) const {
@@ -318,11 +332,13 @@ float Terrain::GetTreeDensity(float x, float z) const {
 }
 
 float Terrain::SampleDetail(float x, float z) const {
+    return DetailAt(DetailAxisX(x), DetailAxisZ(z));
+}
+
+float Terrain::DetailAt(GridAxis x, GridAxis z) const {
     if (detail_.empty()) return 0;
-    float gx = ClampCoordinate(width_ * (x / size_ + 0.5f), float(width_ - 1));
-    float gz = ClampCoordinate(depth_ * (z / size_ + 0.5f), float(depth_ - 1));
-    int ix = int(gx), iz = int(gz);
-    float fx = gx - float(ix), fz = gz - float(iz);
+    int ix = x.cell, iz = z.cell;
+    float fx = x.fraction, fz = z.fraction;
     int ix1 = std::min(ix + 1, width_ - 1), iz1 = std::min(iz + 1, depth_ - 1);
     auto d = [&](int i, int j) { return detail_[size_t(j) * width_ + i]; };
     return (d(ix, iz) * (1 - fx) + d(ix1, iz) * fx) * (1 - fz) +

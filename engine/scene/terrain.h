@@ -9,6 +9,7 @@
 
 #include "engine/core/growable_array.h"
 #include "engine/core/matrix.h"
+#include "engine/scene/patch_paint_ahead.h"
 #include "engine/scene/terrain_interface.h"
 #include "engine/scene/terrain_records.h"
 
@@ -36,6 +37,7 @@ class Terrain : public TerrainInterface {
     float GetType3Factor(float x, float z) const override;
     IDirect3DTexture8* GetTexture(const RenderContext& context, float minX, float minZ, float maxX,
                                   float maxZ) const override;
+    void PlanPatchTextures(std::vector<PatchRect> rects) const override;
 
     // Each cell within radius (in cells) of the point becomes the mean of
     // the 7 x 7 cells around it, one after the other. The slope map and the
@@ -50,6 +52,21 @@ class Terrain : public TerrainInterface {
     // clamped to the grid (the ground painter's jitter).
     float SampleDetail(float x, float z) const;
 
+    // One coordinate of a bilinear sample: the cell and the fraction into
+    // it. A painter sampling a whole row or column works each axis out once;
+    // HeightAt(HeightAxisX(x), HeightAxisZ(z)) is GetHeight(x, z) bit for bit,
+    // DetailAt likewise SampleDetail.
+    struct GridAxis {
+        int cell = 0;
+        float fraction = 0;
+    };
+    GridAxis HeightAxisX(float x) const { return Axis(x, width_, 2); }
+    GridAxis HeightAxisZ(float z) const { return Axis(z, depth_, 2); }
+    float HeightAt(GridAxis x, GridAxis z) const;
+    GridAxis DetailAxisX(float x) const { return Axis(x, width_, 1); }
+    GridAxis DetailAxisZ(float z) const { return Axis(z, depth_, 1); }
+    float DetailAt(GridAxis x, GridAxis z) const;
+
     int GetSeed() const { return seed_; }
     const std::vector<float>& Heights() const { return heights_; }
     const std::vector<float>& DetailMap() const { return detail_; }
@@ -60,6 +77,9 @@ class Terrain : public TerrainInterface {
   private:
     float Height(int i, int j) const { return heights_[size_t(j) * width_ + i]; }
     float SampleGrid(const std::vector<float>& grid, int w, int h, float x, float z) const;
+    // The axis of a grid of the given cell count, clamped to cells - margin.
+    GridAxis Axis(float v, int cells, int margin) const;
+    static float Blend(const std::vector<float>& grid, int w, GridAxis x, GridAxis z);
     void FillRegions();
     void FillTriangle(std::vector<float>& grid, const TerrainRegion& region, float value);
     void SmoothPasses();
@@ -78,6 +98,7 @@ class Terrain : public TerrainInterface {
     std::vector<float> roughness_;
     std::vector<float> slope_;
     uint8_t water_[kWaterBlocks][kWaterBlocks] = {};
+    mutable PatchPaintAhead paintAhead_;
     GrowableArray<TerrainWay> ways_;
     GrowableArray<TerrainRegion> regions_;
 };

@@ -6,7 +6,15 @@
 #include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 
+#include <vector>
+
 namespace I3D {
+
+// The rectangle of one terrain patch.
+struct PatchRect {
+    float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+    bool operator==(const PatchRect&) const = default;
+};
 
 class TerrainInterface {
   public:
@@ -33,6 +41,10 @@ class TerrainInterface {
     // random generator with 0.
     virtual IDirect3DTexture8* GetTexture(const RenderContext& context, float minX, float minZ,
                                           float maxX, float maxZ) const = 0;
+    // The patches GetTexture is about to be asked for, in that order, so a
+    // terrain may paint some of them ahead; an empty list ends the plan.
+    // Only a hint: what GetTexture returns and leaves behind is the same.
+    virtual void PlanPatchTextures(std::vector<PatchRect> rects) const { (void)rects; }
 };
 
 // The water surface, shared by terrain, water planes, minimap and units.

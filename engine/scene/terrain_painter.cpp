@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/random.h"
 #include "engine/resources/color.h"
@@ -98,16 +99,42 @@ class PatchCanvas {
     float minX_, minZ_, maxX_, maxZ_;
 };
 
+// Everything about a texel that depends only on its row: where it samples
+// the height and detail grids and which row of each ground texture it reads.
+struct GroundRows {
+    Terrain::GridAxis height[kPatchTextureSize];
+    Terrain::GridAxis detail[kPatchTextureSize];
+    size_t groundRow[kGroundTextureCount][kPatchTextureSize];
+};
+
+void FillGroundRows(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
+                    float minZ, float maxZ, GroundRows& rows) {
+    for (int ty = 0; ty < kPatchTextureSize; ++ty) {
+        float z = maxZ + (minZ - maxZ) * float(ty) / 256.0f;
+        rows.height[ty] = terrain.HeightAxisZ(z);
+        rows.detail[ty] = terrain.DetailAxisZ(z);
+        for (int i = 0; i < kGroundTextureCount; ++i)
+            rows.groundRow[i][ty] = size_t(ty % grounds[i].height) * grounds[i].pitch;
+    }
+}
+
 void PaintGround(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
-                 float minX, float minZ, float maxX, float maxZ, uint32_t* image) {
+                 float minX, float minZ, float maxX, float maxZ, uint32_t* image,
+                 RandomGenerator& random) {
+    auto rows = std::make_unique<GroundRows>();
+    FillGroundRows(terrain, grounds, minZ, maxZ, *rows);
     for (int tx = 0; tx < kPatchTextureSize; ++tx) {
         float x = minX + (maxX - minX) * float(tx) / 256.0f;
+        const Terrain::GridAxis heightX = terrain.HeightAxisX(x);
+        const Terrain::GridAxis detailX = terrain.DetailAxisX(x);
+        const uint32_t* column[kGroundTextureCount];
+        for (int i = 0; i < kGroundTextureCount; ++i)
+            column[i] = grounds[i].texels + size_t(tx % grounds[i].width);
         for (int ty = 0; ty < kPatchTextureSize; ++ty) {
-            float z = maxZ + (minZ - maxZ) * float(ty) / 256.0f;
-            float h = terrain.GetHeight(x, z);
-            float d = 0.2f * terrain.SampleDetail(x, z);
-            int r = Random() % 101 - 50;
-            Random();  // drawn and not used
+            float h = terrain.HeightAt(heightX, rows->height[ty]);
+            float d = 0.2f * terrain.DetailAt(detailX, rows->detail[ty]);
+            int r = random.Next() % 101 - 50;
+            random.Next();  // drawn and not used
             float e = h + d + float(r) * 0.05f;
             float w[kGroundTextureCount];
             GroundWeights(e, w);
@@ -117,8 +144,7 @@ void PaintGround(const Terrain& terrain, const GroundImage (&grounds)[kGroundTex
             float acc[4] = {0, 0, 0, 0};
             for (int i = 0; i < kGroundTextureCount; ++i) {
                 if (w[i] == 0) continue;  // adding 0 changes no bit
-                const GroundImage& g = grounds[i];
-                uint32_t c = g.texels[size_t(ty % g.height) * g.pitch + size_t(tx % g.width)];
+                uint32_t c = column[i][rows->groundRow[i][ty]];
                 for (int ch = 0; ch < 4; ++ch) acc[ch] += float((c >> (24 - 8 * ch)) & 0xFF) * w[i];
             }
             int channel[4];
@@ -137,11 +163,12 @@ int WayHalfWidth(int type, float extentX) {
     return w >= kMaxHalfWidth ? kMaxHalfWidth : int(w);
 }
 
-void PaintScratches(const PatchCanvas& canvas, const TexelPoint& a, const TexelPoint& b, int w) {
+void PaintScratches(const PatchCanvas& canvas, const TexelPoint& a, const TexelPoint& b, int w,
+                    RandomGenerator& random) {
     int h = w / 2, m = std::max(h, 1), q = w / 4;
     for (int scratch = 0; scratch < 2 * w; ++scratch) {
-        int r1 = Random(), r2 = Random(), r3 = Random(), r4 = Random(), r5 = Random(),
-            r6 = Random();
+        int r1 = random.Next(), r2 = random.Next(), r3 = random.Next(), r4 = random.Next(),
+            r5 = random.Next(), r6 = random.Next();
         float da = float(r1 % w - h), db = float(r2 % w - h);
         float c = float(r3 % m - q), f1 = float(r4 % m - q);
         float g = float(r5 % m - q), f2 = float(r6 % m - q);
@@ -202,7 +229,7 @@ void PaintMarking(const PatchCanvas& canvas, const TexelPoint& a, const TexelPoi
     }
 }
 
-void PaintWay(const PatchCanvas& canvas, const TerrainWay& way) {
+void PaintWay(const PatchCanvas& canvas, const TerrainWay& way, RandomGenerator& random) {
     TexelPoint a = canvas.ToTexel(way.x1, way.z1), b = canvas.ToTexel(way.x2, way.z2);
     TexelPoint delta = b - a;
     float length = std::sqrt(delta.u * delta.u + delta.v * delta.v);
@@ -214,7 +241,7 @@ void PaintWay(const PatchCanvas& canvas, const TerrainWay& way) {
     if (!std::isfinite(length)) return;  // a degenerate patch rectangle
     int w = WayHalfWidth(way.type, canvas.ExtentX());
     if (way.type == 0) {
-        PaintScratches(canvas, a, b, w);
+        PaintScratches(canvas, a, b, w, random);
         return;
     }
     PaintRoadBody(canvas, a, b, dir, side, length, w);
@@ -239,16 +266,22 @@ void GroundWeights(float e, float w[kGroundTextureCount]) {
 }
 
 void PaintTerrainPatch(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
-                       float minX, float minZ, float maxX, float maxZ, uint32_t* image, int* step) {
-    SeedRandom(0);
+                       float minX, float minZ, float maxX, float maxZ, uint32_t* image,
+                       RandomGenerator& random, int* step) {
+    random.Seed(0);
     if (step) *step = 6;
-    PaintGround(terrain, grounds, minX, minZ, maxX, maxZ, image);
+    PaintGround(terrain, grounds, minX, minZ, maxX, maxZ, image, random);
     PatchCanvas canvas(image, minX, minZ, maxX, maxZ);
     const GrowableArray<TerrainWay>& ways = terrain.Ways();
     for (int k = 0; k < ways.Count(); ++k) {
         if (step) *step = 1000000 + k;
-        PaintWay(canvas, ways[k]);
+        PaintWay(canvas, ways[k], random);
     }
+}
+
+void PaintTerrainPatch(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
+                       float minX, float minZ, float maxX, float maxZ, uint32_t* image, int* step) {
+    PaintTerrainPatch(terrain, grounds, minX, minZ, maxX, maxZ, image, SharedRandom(), step);
 }
 
 }  // namespace I3D

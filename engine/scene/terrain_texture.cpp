@@ -3,6 +3,7 @@
 // once; every texture locked here is unlocked on every path.
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/exceptions.h"
@@ -78,7 +79,7 @@ IDirect3DTexture8* Terrain::GetTexture(const RenderContext& context, float minX,
         LockedLevel target;
         if (!target.Lock(result.texture))
             throw IEX::TextException("Terrain::GetTexture can't lock texture 1");
-        std::vector<uint32_t> image(size_t(kPatchTextureSize) * kPatchTextureSize);
+        std::vector<uint32_t> image;
 
         step = 3;
         IDirect3DTexture8* sources[kGroundTextureCount];
@@ -100,7 +101,14 @@ IDirect3DTexture8* Terrain::GetTexture(const RenderContext& context, float minX,
         }
 
         step = 6;
-        PaintTerrainPatch(*this, grounds, minX, minZ, maxX, maxZ, image.data(), &step);
+        uint32_t randomState = 0;
+        if (paintAhead_.Take(*this, grounds, PatchRect{minX, minZ, maxX, maxZ}, image,
+                             randomState)) {
+            SharedRandom().Seed(randomState);
+        } else {
+            image.assign(size_t(kPatchTextureSize) * kPatchTextureSize, 0);
+            PaintTerrainPatch(*this, grounds, minX, minZ, maxX, maxZ, image.data(), &step);
+        }
 
         step = 24;
         for (int row = 0; row < kPatchTextureSize; ++row)
@@ -114,6 +122,10 @@ IDirect3DTexture8* Terrain::GetTexture(const RenderContext& context, float minX,
         CreateMipMaps(result.texture, 0);
         return result.Hand();
     });
+}
+
+void Terrain::PlanPatchTextures(std::vector<PatchRect> rects) const {
+    paintAhead_.Plan(std::move(rects));
 }
 
 }  // namespace I3D
