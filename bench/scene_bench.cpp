@@ -188,19 +188,35 @@ void BM_OnePatchTexture(benchmark::State& state) {
 }
 BENCHMARK(BM_OnePatchTexture)->Unit(benchmark::kMillisecond);
 
+// planned: the terrain is told the order first and paints ahead, a batch
+// at a time on as many threads as the process has cores (real time then
+// counts, not the calling thread's).
 void BM_AllPatchTexturesOfAWorld(benchmark::State& state) {
+    const bool planned = state.range(0) != 0;
     DataFolder folder;
     Device device(PlatformBackend::Headless);
     Terrain terrain;
     CreateTerrain(terrain);
-    for (auto _ : state)
-        for (int pz = 0; pz < 8; ++pz)
-            for (int px = 0; px < 8; ++px) {
-                float x = -1024.0f + 256 * px, z = -1024.0f + 256 * pz;
-                terrain.GetTexture(device.context, x, z, x + 256, z + 256)->Release();
-            }
+    std::vector<PatchRect> rects;
+    for (int pz = 0; pz < 8; ++pz)
+        for (int px = 0; px < 8; ++px) {
+            float x = -1024.0f + 256 * px, z = -1024.0f + 256 * pz;
+            rects.push_back({x, z, x + 256, z + 256});
+        }
+    for (auto _ : state) {
+        if (planned) terrain.PlanPatchTextures(rects);
+        for (const PatchRect& r : rects)
+            terrain.GetTexture(device.context, r.minX, r.minZ, r.maxX, r.maxZ)->Release();
+    }
+    state.counters["workers"] = double(PatchPaintAhead::Workers());
 }
-BENCHMARK(BM_AllPatchTexturesOfAWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AllPatchTexturesOfAWorld)
+    ->ArgName("planned")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // One scene preparation after a camera move (level of detail, balancing,
 // index lists, visible set), on the headless device.

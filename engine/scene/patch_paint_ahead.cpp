@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "engine/platform/usable_cores.h"
 #include "engine/scene/terrain_painter.h"
 
 namespace I3D {
@@ -29,8 +30,7 @@ void PaintOne(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextur
 }  // namespace
 
 int PatchPaintAhead::Workers() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 8u));
+    return std::clamp(UsableCores(), 1, 8);
 }
 
 void PatchPaintAhead::Plan(std::vector<PatchRect> rects) {

@@ -31,7 +31,7 @@ class PatchPaintAhead {
     bool Take(const Terrain& terrain, const GroundImage (&grounds)[kGroundTextureCount],
               const PatchRect& rect, std::vector<uint32_t>& image, uint32_t& randomState);
 
-    // Worker threads per batch: the machine's cores, at most 8.
+    // Worker threads per batch: the cores the process may use, at most 8.
     static int Workers();
 
   private:
