@@ -54,6 +54,12 @@ I3D::Vector2 Tank::GetPos2D() {
     return {hull.position.x, hull.position.z};
 }
 
+void Tank::PrefetchStep() const {
+    const char* line = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(&create.name);
+    for (; line < end; line += 64) __builtin_prefetch(line);
+}
+
 float Tank::Size() const {
     return type->size;
 }
@@ -75,7 +81,7 @@ const Vector3& Tank::UpdateScreenPos(const I3D::Matrix4& viewProjection) {
 
 void Tank::Create(const UnitCreateInfo& info) {
     create = info;
-    orderState = OrderIdle;
+    SetOrderState(OrderIdle);
     speed = 0;
     turnRate = turretAngle = turretRate = gunPitch = gunPitchRate = 0;
     trackDistance = dustDistance = 0;
@@ -191,6 +197,22 @@ uint32_t Tank::SideColor(int32_t side) {
 void Tank::SetOwner(int32_t side) {
     owner = side;
     markerMesh.SetQuad(-1, -1, 1, 1, SideColor(side));
+    Recount();
+}
+
+void Tank::SetOrderState(int32_t state) {
+    orderState_ = state;
+    Recount();
+}
+
+void Tank::Recount() {
+    IdleCensus* in =
+        create.idleCensus && !unlinked && orderState_ == OrderIdle ? create.idleCensus : nullptr;
+    if (in == countedIn_ && (!in || owner == countedSide_)) return;
+    if (countedIn_) countedIn_->Add(countedSide_, -1);
+    if (in) in->Add(owner, 1);
+    countedIn_ = in;
+    countedSide_ = owner;
 }
 
 // Just above the square, from its left edge to 2f - 1.
@@ -215,17 +237,17 @@ void Tank::GoTo(float x, float z) {
     float dx = x - hull.position.x, dz = z - hull.position.z;
     if (std::sqrt(dx * dx + dz * dz) < 20.0f) {
         waypoint = destination = OnGround(x, z);
-        orderState = OrderDrive;
+        SetOrderState(OrderDrive);
     } else {
         PlanPath(x, z);
-        orderState = OrderPath;
+        SetOrderState(OrderPath);
     }
     attackTarget = nullptr;
 }
 
 void Tank::FlyTo(float x, float z) {
     waypoint = OnGround(x, z);
-    orderState = OrderApproach;
+    SetOrderState(OrderApproach);
 }
 
 void Tank::Attack(Tank* unit) {
@@ -234,18 +256,18 @@ void Tank::Attack(Tank* unit) {
     const Vector3& at = unit->GetPos();
     PlanPath(at.x, at.z);
     attackTarget = unit;
-    orderState = OrderAttack;
+    SetOrderState(OrderAttack);
 }
 
 void Tank::Stop() {
     attackTarget = nullptr;
-    orderState = OrderIdle;
+    SetOrderState(OrderIdle);
 }
 
 void Tank::ForgetUnit(Tank* unit) {
     if (attackTarget == unit) {
         attackTarget = nullptr;
-        if (orderState == OrderAttack) orderState = OrderIdle;
+        if (orderState_ == OrderAttack) SetOrderState(OrderIdle);
     }
     if (target == unit) target = nullptr;
 }
@@ -307,6 +329,7 @@ void Tank::Unlink() {
         create.renderManager->Remove(&turret);
     proxyFiled_ = hullFiled_ = turretFiled_ = false;
     unlinked = true;
+    Recount();
     hull.removed = turret.removed = true;
 }
 

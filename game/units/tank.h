@@ -11,6 +11,7 @@
 #include "engine/core/matrix.h"
 #include "engine/scene/managed_object.h"
 #include "game/units/frame_context.h"
+#include "game/units/idle_census.h"
 #include "game/units/minimap_object.h"
 #include "game/units/model_instance.h"
 #include "game/units/selection_marker.h"
@@ -42,6 +43,8 @@ struct UnitCreateInfo {
     I3D::SpaceManagerInterface* lookupGrid = nullptr;
     UnitScene* scene = nullptr;
     SpawnInterface* spawn = nullptr;
+    // May be null: calls for help then always search.
+    IdleCensus* idleCensus = nullptr;
     float heading = 0;
     float missionMaxSpeed = 10000.0f;
     int32_t owner = 0;
@@ -166,14 +169,25 @@ class alignas(64) Tank : public MinimapObject {
     const ProjectileType& GetProjectileType() const { return *projectileType; }
     float Size() const;
     bool IsUnlinked() const { return unlinked; }
+    int32_t OrderState() const { return orderState_; }
+    // Asks the processor for the run of lines a step of the unit reads, so
+    // that they are on their way while the unit before it is stepped: a
+    // battle of thousands of units does not fit the caches.
+    void PrefetchStep() const;
 
     // Laid out by how the step reads them: the fields that queries over
     // neighbours test (side, order state, unlinked, position) share the
-    // first lines, then what every step of the unit itself touches, then
-    // what only drawing and spawning read.
+    // first lines, then, in one run of lines, everything else a step of the
+    // unit touches (so that the run can be fetched ahead of the step, see
+    // PrefetchStep), and last what only drawing, spawning and messages read.
     CIPosMgr proxy;
+    // Changed through SetOwner only (the idle census follows it).
     int32_t owner = 0;
-    int32_t orderState = OrderIdle;
+
+  private:
+    int32_t orderState_ = OrderIdle;
+
+  public:
     bool unlinked = false;
     bool moved = false;
     uint32_t flags = 0;
@@ -202,8 +216,24 @@ class alignas(64) Tank : public MinimapObject {
     I3D::Vector3 destination;
     I3D::Vector3 home;
     I3D::GrowableArray<I3D::Vector2> path;
-    UnitCreateInfo create;
     ModelInstance turret;
+
+  private:
+    // The frame being stepped, so that orders given from inside Physics see
+    // the same clock as Physics itself.
+    const FrameContext* current_ = nullptr;
+    // The census and side this unit is counted idle in; null when it is not.
+    IdleCensus* countedIn_ = nullptr;
+    int32_t countedSide_ = 0;
+    bool proxyFiled_ = false;
+    bool hullFiled_ = false;
+    bool turretFiled_ = false;
+    // What the matrices and the ground normal were last built from.
+    mutable UnitPoseCache poses_;
+
+  public:
+    // Its services first, the name last: the end of the run of step fields.
+    UnitCreateInfo create;
     I3D::Vector3 screenPos;
     // "Textures\SelectBox.bmp", from the texture cache at the first draw.
     IDirect3DTexture8* markerTexture = nullptr;
@@ -240,15 +270,10 @@ class alignas(64) Tank : public MinimapObject {
     void* LoadModel(const I3D::Text1024& path);
     void LoadTexture(ModelInstance& instance);
     void FileModel(ModelInstance& instance, bool& filed);
-
-    // The frame being stepped, so that orders given from inside Physics see
-    // the same clock as Physics itself.
-    const FrameContext* current_ = nullptr;
-    bool proxyFiled_ = false;
-    bool hullFiled_ = false;
-    bool turretFiled_ = false;
-    // What the matrices and the ground normal were last built from.
-    mutable UnitPoseCache poses_;
+    void SetOrderState(int32_t state);
+    // Brings the idle census up to date with the order state, side and
+    // unlinked flag; runs after every change of one of them.
+    void Recount();
 };
 
 }  // namespace IGAME

@@ -88,15 +88,15 @@ void Tank::Physics(const FrameContext& context) {
 }
 
 void Tank::OrderLogic(bool think, int& step) {
-    if (orderState == OrderIdle) {
+    if (orderState_ == OrderIdle) {
         step = 1;
         IdleLogic(think, step);
         return;
     }
     step = 11;
-    if (orderState == OrderAttack && !attackTarget) orderState = OrderIdle;
+    if (orderState_ == OrderAttack && !attackTarget) SetOrderState(OrderIdle);
     bool approach = false;
-    if (orderState == OrderAttack) {
+    if (orderState_ == OrderAttack) {
         step = 12;
         const Vector3& at = attackTarget->GetPos();
         approach = I3D::Length(at - hull.position) > type->shootRange || accuracy < 0.2f;
@@ -112,14 +112,14 @@ void Tank::OrderLogic(bool think, int& step) {
             destination = at;
         }
     }
-    if (orderState == OrderDrive || orderState == OrderPath || approach) {
+    if (orderState_ == OrderDrive || orderState_ == OrderPath || approach) {
         step = 13;
         FollowPath(step);
     }
-    if (orderState == OrderApproach || orderState == OrderDeparture) {
+    if (orderState_ == OrderApproach || orderState_ == OrderDeparture) {
         step = 136;
         AirplaneStraight();
-    } else if (orderState == OrderCircuit) {
+    } else if (orderState_ == OrderCircuit) {
         step = 136;
         AirplaneCircuit(step);
     }
@@ -159,12 +159,12 @@ void Tank::FollowPath(int& step) {
         step = 133;
         speed = SpeedLimit(std::min(toDestination * kPathSpeedFactor, kPathSpeedCap));
         MoveTo(waypoint);
-    } else if (orderState == OrderDrive || toDestination < kArrivalRadius) {
+    } else if (orderState_ == OrderDrive || toDestination < kArrivalRadius) {
         step = 14;
         // An attacking unit keeps its speed and turn rate until it plans
         // its path again.
-        if (orderState != OrderAttack) {
-            orderState = OrderIdle;
+        if (orderState_ != OrderAttack) {
+            SetOrderState(OrderIdle);
             speed = 0;
             turnRate = 0;
             if (!target) turretRate = gunPitchRate = 0;
@@ -178,10 +178,10 @@ void Tank::FollowPath(int& step) {
 
 void Tank::AirplaneStraight() {
     float x = hull.position.x;
-    float s = orderState == OrderApproach ? (waypoint.x - x) * 0.5f : waypoint.x + 20.0f - x;
+    float s = orderState_ == OrderApproach ? (waypoint.x - x) * 0.5f : waypoint.x + 20.0f - x;
     speed = std::max(s, 20.0f);
-    if (orderState == OrderApproach && x > waypoint.x) {
-        orderState = OrderCircuit;
+    if (orderState_ == OrderApproach && x > waypoint.x) {
+        SetOrderState(OrderCircuit);
         pathIndex = 0;
     }
     speed = SpeedLimit(speed);
@@ -242,7 +242,7 @@ void Tank::AirplaneCircuit(int& step) {
         case 8:
             heading = -kPi / 2;
             turnRate = 0;
-            orderState = OrderDeparture;
+            SetOrderState(OrderDeparture);
             break;
         default:
             break;
@@ -262,7 +262,7 @@ void Tank::MoveTo(const Vector3& point) {
 }
 
 float Tank::AirplaneHeight(float ground, float& rel) const {
-    bool approach = orderState == OrderApproach;
+    bool approach = orderState_ == OrderApproach;
     float a = approach ? 176.0f : 154.0f;
     float f = approach ? 15.0f : 25.0f;
     rel = hull.position.x - (waypoint.x - a);
@@ -292,7 +292,8 @@ void Tank::Movement(float dt) {
     if ((flags & FlagTurret) && turretFiled_) create.renderManager->Update(&turret);
 
     float ground = OnGround(p.x, p.z).y;
-    bool flying = type->isAirplane && (orderState == OrderApproach || orderState == OrderDeparture);
+    bool flying =
+        type->isAirplane && (orderState_ == OrderApproach || orderState_ == OrderDeparture);
     float rel = 0;
     if (type->isShip)
         p.y = kWaterLevel;
@@ -301,7 +302,8 @@ void Tank::Movement(float dt) {
     else
         p.y = ground;
 
-    bool touchdown = type->isAirplane && orderState == OrderApproach && rel >= -0.5f && rel <= 3.5f;
+    bool touchdown =
+        type->isAirplane && orderState_ == OrderApproach && rel >= -0.5f && rel <= 3.5f;
     bool groundUnit = !type->isShip && !type->isAirplane;
     if ((groundUnit && trackDistance >= 0.7f) || (touchdown && trackDistance >= 0.3f)) {
         trackDistance = 0;

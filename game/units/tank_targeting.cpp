@@ -45,12 +45,13 @@ Tank* Tank::Search() {
 // The unit itself is among the idle comrades it calls.
 void Tank::CallForHelp(Tank* attacker) {
     if (!attacker || attacker->owner == owner || !create.spawn) return;
+    if (create.idleCensus && create.idleCensus->NoneIdle(owner)) return;
     ScratchObjectList scratch;
     ObjectList& near = *scratch;
     create.spawn->QueryRadiusOfKind(hull.position, kHelpRadius, near, CIPosMgr::Kind());
     for (int32_t i = 0; i < near.Count(); ++i) {
         Tank* unit = UnitOf(near[i]);
-        if (unit->orderState == OrderIdle && unit->owner == owner && !unit->unlinked)
+        if (unit->orderState_ == OrderIdle && unit->owner == owner && !unit->unlinked)
             unit->Attack(attacker);
     }
 }
@@ -112,7 +113,7 @@ void Tank::FireStep(bool think, int& step) {
     if (!allowed) return;
 
     auto attackInRange = [&] {
-        return orderState == OrderAttack && attackTarget &&
+        return orderState_ == OrderAttack && attackTarget &&
                I3D::Length(attackTarget->GetPos() - hull.position) <= type->shootRange;
     };
     if (think && !attackInRange()) {

@@ -261,6 +261,7 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     WorldScene* scene_ = nullptr;
     I3D::Terrain terrain_;
     I3D::LUT2D lookupGrid_;
+    IdleCensus idleCensus_;
     I3D::GrowableArray<Tree*> trees_;
     I3D::GrowableArray<Tank*> tanks_;
     DeletionList<Tank> deadTanks_;

@@ -12,6 +12,17 @@ using I3D::Vector3;
 
 namespace {
 enum PhysicsSection { kTank, kLines, kProjectiles, kCollisions, kTrees, kPfx, kDelete };
+
+// Asks for the first bytes of object ahead of its turn in a walk over a
+// list: the objects of a large battle lie all over the heap, far more of
+// them than the caches hold, and each is worked on long enough for the
+// next one's lines to arrive meanwhile.
+template <class T>
+void Prefetch(const T* object, size_t bytes = sizeof(T)) {
+    const char* line = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(line + offset);
+}
+
 }  // namespace
 
 void World::Physics(const FrameContext& context) {
@@ -41,16 +52,24 @@ void World::Physics(const FrameContext& context) {
 }
 
 void World::UnitPhysics() {
-    for (int32_t i = 0; i < tanks_.Count(); ++i) tanks_.Data()[i]->Physics(frame_);
+    for (int32_t i = 0; i < tanks_.Count(); ++i) {
+        if (i + 1 < tanks_.Count()) tanks_.Data()[i + 1]->PrefetchStep();
+        tanks_.Data()[i]->Physics(frame_);
+    }
 }
 
 void World::ProjectilePhysics() {
-    for (int32_t i = 0; i < projectiles_.Count(); ++i) projectiles_.Data()[i]->Physics(frame_);
+    for (int32_t i = 0; i < projectiles_.Count(); ++i) {
+        if (i + 1 < projectiles_.Count()) Prefetch(projectiles_.Data()[i + 1]);
+        projectiles_.Data()[i]->Physics(frame_);
+    }
 }
 
 void World::Collisions() {
     ObjectList found;
     for (int32_t i = 0; i < tanks_.Count(); ++i) {
+        // Its side, type and position.
+        if (i + 4 < tanks_.Count()) Prefetch(tanks_.Data()[i + 4], 128);
         Tank* unit = tanks_.Data()[i];
         const Vector3 at = unit->GetPos();
         float size = unit->Size();
@@ -74,8 +93,10 @@ void World::TreePhysics() {
 }
 
 void World::EffectPhysics() {
-    for (int32_t i = 0; i < particleEffects_.Count(); ++i)
+    for (int32_t i = 0; i < particleEffects_.Count(); ++i) {
+        if (i + 8 < particleEffects_.Count()) Prefetch(particleEffects_.Data()[i + 8]);
         particleEffects_.Data()[i]->Update(frame_.now, frame_.dt);
+    }
 }
 
 void World::DeleteStep() {

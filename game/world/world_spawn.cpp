@@ -53,6 +53,7 @@ void World::MakeUnit(const SpawnRequest& request) {
     info.lookupGrid = &lookupGrid_;
     info.scene = &unitScene_;
     info.spawn = &spawn_;
+    info.idleCensus = &idleCensus_;
     info.heading = request.heading;
     info.missionMaxSpeed = request.maxSpeed;
     info.owner = request.owner;

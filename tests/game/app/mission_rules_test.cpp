@@ -97,11 +97,11 @@ TEST_F(MissionStart, BuildsTheWorldPlacesCameraAndUnitsThenStartsStoryAndOrders)
     EXPECT_FLOAT_EQ(alpha.create.heading, 1.5f);
     EXPECT_FLOAT_EQ(alpha.create.missionMaxSpeed, 7);
     EXPECT_TRUE(alpha.create.commandable);
-    EXPECT_NE(alpha.orderState, IGAME::OrderIdle);  // AI 1 drives to its target
+    EXPECT_NE(alpha.OrderState(), IGAME::OrderIdle);  // AI 1 drives to its target
     const IGAME::Tank& bravo = *world->Tanks()[1];
     EXPECT_FALSE(bravo.create.commandable);
     EXPECT_TRUE(bravo.create.highlight);
-    EXPECT_EQ(bravo.orderState, IGAME::OrderIdle);
+    EXPECT_EQ(bravo.OrderState(), IGAME::OrderIdle);
 }
 
 TEST_F(MissionStart, WithoutOrdersOpensNoMenuAndARestartRebuildsTheWorld) {
@@ -445,7 +445,7 @@ TEST(AirfieldFlights, TakeTheTypeOfTheOwnersRoleInTheMission) {
         EXPECT_FALSE(plane.create.highlight);
         EXPECT_EQ(plane.create.position, I3D::Vector3(-1024, 30, -322.5f));
         EXPECT_FLOAT_EQ(plane.create.heading, 1.5707964f);
-        EXPECT_EQ(plane.orderState, IGAME::OrderApproach);
+        EXPECT_EQ(plane.OrderState(), IGAME::OrderApproach);
         EXPECT_FLOAT_EQ(plane.waypoint.x, 412 + r1 * 0.01f);
         EXPECT_FLOAT_EQ(plane.waypoint.z, -322.5f + r2 * 0.01f);
         EXPECT_EQ(field.lastLaunch, 5);

@@ -32,11 +32,11 @@ TEST_F(TankMovementTest, HeadingIsWrappedAtTheStartOfTheUpdate) {
 TEST_F(TankMovementTest, DrivesAlongThePathAndStopsWithinTheArrivalRadius) {
     Tank* unit = world.AddUnit(kSlowTurn, 1, 0, 0);
     unit->GoTo(0, 30);
-    EXPECT_EQ(unit->orderState, IGAME::OrderPath);
+    EXPECT_EQ(unit->OrderState(), IGAME::OrderPath);
     world.Step(0.01f);
     EXPECT_FLOAT_EQ(unit->speed, 15.0f);  // half the distance
     world.Run(5);
-    EXPECT_EQ(unit->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(unit->OrderState(), IGAME::OrderIdle);
     EXPECT_EQ(unit->speed, 0);
     float left = 30 - unit->GetPos().z;
     EXPECT_LT(left, 12.0f);
@@ -46,7 +46,7 @@ TEST_F(TankMovementTest, DrivesAlongThePathAndStopsWithinTheArrivalRadius) {
 TEST_F(TankMovementTest, ShortMovesDriveStraightAndFollowWaypoints) {
     Tank* unit = world.AddUnit(kSlowTurn, 1, 0, 0);
     unit->GoTo(0, 19);
-    EXPECT_EQ(unit->orderState, IGAME::OrderDrive);
+    EXPECT_EQ(unit->OrderState(), IGAME::OrderDrive);
     EXPECT_EQ(world.scene.pathRequests, 0);
 
     world.scene.via = {{0, 40}, {40, 40}};
@@ -55,7 +55,7 @@ TEST_F(TankMovementTest, ShortMovesDriveStraightAndFollowWaypoints) {
     EXPECT_EQ(unit->waypoint, Vector3(0, 0, 40));
     EXPECT_EQ(unit->destination, Vector3(40, 0, 80));
     world.Run(20);
-    EXPECT_EQ(unit->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(unit->OrderState(), IGAME::OrderIdle);
     EXPECT_LT(std::hypot(unit->GetPos().x - 40, unit->GetPos().z - 80), 12.0f);
     EXPECT_GE(unit->pathIndex, 2);
 }
@@ -185,7 +185,7 @@ TEST_F(TankMovementTest, SpawnedGoToMakesTheDestinationHome) {
     r.targetZ = 50;
     world.ISpawn(r);
     EXPECT_EQ(world.units.back()->home, Vector3(100, 0, 50));
-    EXPECT_EQ(world.units.back()->orderState, IGAME::OrderPath);
+    EXPECT_EQ(world.units.back()->OrderState(), IGAME::OrderPath);
 }
 
 TEST_F(TankMovementTest, TrackMarksAndDustFollowTheDistanceDriven) {
@@ -269,24 +269,24 @@ class AirplaneTest : public TankMovementTest {
 
 TEST_F(AirplaneTest, ApproachCircuitDropAndDeparture) {
     Tank* plane = Launch(kPlane, 0);
-    EXPECT_EQ(plane->orderState, IGAME::OrderApproach);
+    EXPECT_EQ(plane->OrderState(), IGAME::OrderApproach);
     float highest = 0;
     int steps = 0;
-    while (plane->orderState == IGAME::OrderApproach && steps++ < 3000) {
+    while (plane->OrderState() == IGAME::OrderApproach && steps++ < 3000) {
         world.Step(1.0f / 30);
         highest = std::max(highest, plane->GetPos().y);
         EXPECT_GE(plane->speed, 20.0f);
     }
-    ASSERT_EQ(plane->orderState, IGAME::OrderCircuit);
+    ASSERT_EQ(plane->OrderState(), IGAME::OrderCircuit);
     EXPECT_EQ(highest, 30.0f);  // the glide path starts 30 above the field
     std::vector<int> stepsSeen;
-    while (plane->orderState == IGAME::OrderCircuit && steps++ < 30000) {
+    while (plane->OrderState() == IGAME::OrderCircuit && steps++ < 30000) {
         if (stepsSeen.empty() || stepsSeen.back() != plane->pathIndex)
             stepsSeen.push_back(plane->pathIndex);
         world.Step(1.0f / 30);
     }
     EXPECT_EQ(stepsSeen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    ASSERT_EQ(plane->orderState, IGAME::OrderDeparture);
+    ASSERT_EQ(plane->OrderState(), IGAME::OrderDeparture);
     EXPECT_FLOAT_EQ(plane->heading, -kPi / 2);
 
     // The drop: a type-0 unit beside the plane, sent 60 on in x and z.
@@ -313,7 +313,7 @@ TEST_F(AirplaneTest, APlaneThatCannotTurnKeepsFiniteWaypoints) {
 
 TEST_F(AirplaneTest, TouchdownLeavesTracks) {
     Tank* plane = Launch(kPlane, 0);
-    while (plane->orderState == IGAME::OrderApproach) world.Step(1.0f / 60);
+    while (plane->OrderState() == IGAME::OrderApproach) world.Step(1.0f / 60);
     EXPECT_FALSE(world.scene.marks.empty());
     EXPECT_FALSE(world.EffectsOf(22).empty());
 }

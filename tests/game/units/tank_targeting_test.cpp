@@ -42,7 +42,7 @@ TEST_F(TargetingTest, EnemiesInRangeFindEachOtherAndOpenFire) {
     Tank* a = world.AddUnit(kTank, 1, 0, 0);
     Tank* b = world.AddUnit(kTank, 2, 0, 80, kPi);
     world.Run(1.2f);  // the first think frame comes after one second
-    EXPECT_EQ(a->orderState, IGAME::OrderAttack);
+    EXPECT_EQ(a->OrderState(), IGAME::OrderAttack);
     EXPECT_EQ(a->attackTarget, b);
     EXPECT_EQ(b->attackTarget, a);
     EXPECT_TRUE(Shots().empty());  // the shot delay (2 s) has not passed
@@ -61,7 +61,7 @@ TEST_F(TargetingTest, NeutralsAreAttackedOnlyByOrder) {
     Tank* a = world.AddUnit(kTank, 1, 0, 0);
     Tank* n = world.AddUnit(kBuilding, 0, 0, 50);
     world.Run(3);
-    EXPECT_EQ(a->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(a->OrderState(), IGAME::OrderIdle);
     EXPECT_TRUE(Shots().empty());
     a->Attack(n);
     world.Run(2.5f);
@@ -80,13 +80,47 @@ TEST_F(TargetingTest, AHitCallsIdleComradesWithinTwoHundred) {
     victim->Damage(attacker, 10);
     EXPECT_EQ(victim->attackTarget, attacker);  // the unit calls itself too
     EXPECT_EQ(idle->attackTarget, attacker);
-    EXPECT_EQ(busy->orderState, IGAME::OrderPath);
-    EXPECT_EQ(far->orderState, IGAME::OrderIdle);
-    EXPECT_EQ(other->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(busy->OrderState(), IGAME::OrderPath);
+    EXPECT_EQ(far->OrderState(), IGAME::OrderIdle);
+    EXPECT_EQ(other->OrderState(), IGAME::OrderIdle);
     // A friendly hit calls nobody.
     Tank* friendFire = world.AddUnit(kNoAi, 1, 20, 0);
     friendFire->Damage(world.units[2].get(), 1);
-    EXPECT_EQ(friendFire->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(friendFire->OrderState(), IGAME::OrderIdle);
+}
+
+// Calls for help skip their search while the census has no idle unit of
+// the side, so it must follow every change of order, side and link.
+TEST_F(TargetingTest, TheIdleCensusFollowsOrdersSidesAndUnlinking) {
+    Tank* attacker = world.AddUnit(kTank, 2, 0, -150);
+    Tank* victim = world.AddUnit(kNoAi, 1, 0, 0);
+    Tank* comrade = world.AddUnit(kNoAi, 1, 150, 0);
+    Tank* turncoat = world.AddUnit(kNoAi, 3, -150, 0);
+    victim->Attack(attacker);
+    comrade->GoTo(-300, 0);
+    EXPECT_TRUE(world.census.NoneIdle(1));
+    victim->Damage(attacker, 1);
+    EXPECT_EQ(comrade->OrderState(), IGAME::OrderPath);
+
+    comrade->Stop();  // idle again: the next call reaches it
+    EXPECT_FALSE(world.census.NoneIdle(1));
+    victim->Damage(attacker, 1);
+    EXPECT_EQ(comrade->attackTarget, attacker);
+
+    turncoat->SetOwner(1);  // counted on its new side, no longer on its old
+    EXPECT_TRUE(world.census.NoneIdle(3));
+    victim->Damage(attacker, 1);
+    EXPECT_EQ(turncoat->attackTarget, attacker);
+
+    victim->ForgetUnit(attacker);  // the order ends: idle
+    EXPECT_FALSE(world.census.NoneIdle(1));
+    victim->Unlink();
+    comrade->Unlink();
+    turncoat->Unlink();
+    EXPECT_TRUE(world.census.NoneIdle(1));
+    EXPECT_FALSE(world.census.NoneIdle(2));  // the attacker stands idle
+    world.units.clear();
+    EXPECT_TRUE(world.census.NoneIdle(2));
 }
 
 TEST_F(TargetingTest, BurstsFireThreeSpreadShotsThenWaitTheShotDelay) {
@@ -235,7 +269,7 @@ TEST_F(TargetingTest, UnitsWithoutAiOnlyTurnAndFireInPlace) {
     w.AddUnit(kBuilding, 2, 0, 50);
     w.Run(4);
     // Its call for help reaches itself, but it never drives.
-    EXPECT_EQ(gun->orderState, IGAME::OrderAttack);
+    EXPECT_EQ(gun->OrderState(), IGAME::OrderAttack);
     EXPECT_EQ(gun->GetPos(), Vector3(0, 0, 0));
     bool fired = false;
     for (const auto& r : w.requests) fired |= r.kind == IGAME::SpawnProjectile;

@@ -210,14 +210,14 @@ TEST_F(TankTest, ForgettingAUnitDropsItAsTargetAndEndsTheAttack) {
     a->target = c;
     a->ForgetUnit(c);
     EXPECT_EQ(a->target, nullptr);
-    EXPECT_EQ(a->orderState, IGAME::OrderAttack);
+    EXPECT_EQ(a->OrderState(), IGAME::OrderAttack);
     a->ForgetUnit(b);
     EXPECT_EQ(a->attackTarget, nullptr);
-    EXPECT_EQ(a->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(a->OrderState(), IGAME::OrderIdle);
 
     a->GoTo(500, 0);
     a->ForgetUnit(b);  // a driving unit keeps its order
-    EXPECT_EQ(a->orderState, IGAME::OrderPath);
+    EXPECT_EQ(a->OrderState(), IGAME::OrderPath);
 }
 
 TEST_F(TankTest, ScreenTestsUseTheCamerasProjection) {

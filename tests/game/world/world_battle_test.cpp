@@ -111,17 +111,17 @@ TEST_F(WorldBattle, RunsTwoMinutesAsAPlayerWouldSeeIt) {
         // Nobody ordered the duellists to fight: they find each other.
         if (alpha && (alpha->target || alpha->attackTarget)) alphaEngaged = true;
         if (bravo && (bravo->target || bravo->attackTarget)) bravoEngaged = true;
-        if (runner->orderState == IGAME::OrderIdle && Distance2D(runner->GetPos(), 100, 300) < 12)
+        if (runner->OrderState() == IGAME::OrderIdle && Distance2D(runner->GetPos(), 100, 300) < 12)
             runnerArrived = true;
         EXPECT_FLOAT_EQ(ship->GetPos().y, -19.0f) << "ships sit on the water";
-        planeStates.insert(plane->orderState);
-        if (plane->orderState == IGAME::OrderDeparture && planeXAtDeparture == 0)
+        planeStates.insert(plane->OrderState());
+        if (plane->OrderState() == IGAME::OrderDeparture && planeXAtDeparture == 0)
             planeXAtDeparture = plane->GetPos().x;
     }
 
     // Units drive to their orders and stop within the arrival radius.
     EXPECT_TRUE(runnerArrived);
-    EXPECT_EQ(runner->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(runner->OrderState(), IGAME::OrderIdle);
     EXPECT_EQ(runner->speed, 0);
     EXPECT_LT(Distance2D(runner->GetPos(), 100, 300), 12.0f);
     EXPECT_LT(Distance2D(ship->GetPos(), 760, 860), 12.0f);

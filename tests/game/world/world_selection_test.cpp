@@ -61,7 +61,7 @@ TEST_F(WorldSelection, AGroupMoveKeepsTheFormationAroundTheClickedGround) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(units[i]->destination.x, expected[i][0], 0.05f) << i;
         EXPECT_NEAR(units[i]->destination.z, expected[i][1], 0.05f) << i;
-        EXPECT_EQ(units[i]->orderState, IGAME::OrderPath) << i;
+        EXPECT_EQ(units[i]->OrderState(), IGAME::OrderPath) << i;
     }
 }
 
@@ -100,12 +100,12 @@ TEST_F(WorldSelection, ClicksSelectAttackOrMoveByTheClickedUnitsSide) {
 
     world->Click(ScreenOf(*world, ally));  // nothing selected: nothing happens
     EXPECT_TRUE(Selected().empty());
-    EXPECT_EQ(ally->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(ally->OrderState(), IGAME::OrderIdle);
 
     world->Click(ScreenOf(*world, own));
     ASSERT_EQ(Selected(), std::vector<Tank*>{own});
     world->Click(ScreenOf(*world, enemy));
-    EXPECT_EQ(own->orderState, IGAME::OrderAttack);
+    EXPECT_EQ(own->OrderState(), IGAME::OrderAttack);
     EXPECT_EQ(own->attackTarget, enemy);
     world->Click(ScreenOf(*world, neutral));
     EXPECT_EQ(own->attackTarget, neutral);
@@ -113,7 +113,7 @@ TEST_F(WorldSelection, ClicksSelectAttackOrMoveByTheClickedUnitsSide) {
     // A friend's unit is no target: the selection drives to the ground there.
     world->Click(ScreenOf(*world, ally));
     EXPECT_EQ(own->attackTarget, nullptr);
-    EXPECT_EQ(own->orderState, IGAME::OrderPath);
+    EXPECT_EQ(own->OrderState(), IGAME::OrderPath);
     EXPECT_NEAR(own->destination.x, ally->GetPos().x, 1.5f);
     EXPECT_NEAR(own->destination.z, ally->GetPos().z, 1.5f);
     EXPECT_EQ(Selected(), std::vector<Tank*>{own});
@@ -128,7 +128,7 @@ TEST_F(WorldSelection, UnitsThatAreNotCommandableIgnoreOrders) {
     ASSERT_EQ(Selected(), std::vector<Tank*>{own});
     world->Click(ScreenOf(*world, enemy));
     world->Click(ScreenOf(*world, 50, 50));
-    EXPECT_EQ(own->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(own->OrderState(), IGAME::OrderIdle);
     EXPECT_EQ(own->attackTarget, nullptr);
 }
 
@@ -138,7 +138,7 @@ TEST_F(WorldSelection, AnEnemySelectedAloneCannotBeOrdered) {
     world->SelectRect(RectAround({enemy}));
     ASSERT_EQ(Selected(), std::vector<Tank*>{enemy});
     world->Click(ScreenOf(*world, 40, 40));
-    EXPECT_EQ(enemy->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(enemy->OrderState(), IGAME::OrderIdle);
 }
 
 TEST_F(WorldSelection, PickingMeasuresInWorldUnitsAtTheUnitsDepth) {

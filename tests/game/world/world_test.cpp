@@ -98,7 +98,7 @@ TEST_F(WorldSpawn, AGoToOrderSendsTheUnitAndMakesItsHomeThere) {
     Tank* unit =
         w.SpawnUnit(korvex_test::kRunnerType, 3, 0, 0, "scout", IGAME::SpawnOrderGoTo, 100, 50);
     ASSERT_NE(unit, nullptr);
-    EXPECT_NE(unit->orderState, IGAME::OrderIdle);
+    EXPECT_NE(unit->OrderState(), IGAME::OrderIdle);
     EXPECT_FLOAT_EQ(unit->destination.x, 100);
     EXPECT_FLOAT_EQ(unit->destination.z, 50);
     EXPECT_EQ(unit->home, Vector3(100, w.world->Terrain().GetHeight(100, 50), 50));
@@ -106,9 +106,9 @@ TEST_F(WorldSpawn, AGoToOrderSendsTheUnitAndMakesItsHomeThere) {
 
     Tank* plane = w.SpawnUnit(korvex_test::kAirplaneType, 2, -300, -300, "p",
                               IGAME::SpawnOrderFlyTo, 300, -300, 1.5707964f);
-    EXPECT_EQ(plane->orderState, IGAME::OrderApproach);
+    EXPECT_EQ(plane->OrderState(), IGAME::OrderApproach);
     Tank* idle = w.SpawnUnit(korvex_test::kRunnerType, 2, 10, 10, "idle", 2, 100, 100);
-    EXPECT_EQ(idle->orderState, IGAME::OrderIdle) << "order 2 is no order";
+    EXPECT_EQ(idle->OrderState(), IGAME::OrderIdle) << "order 2 is no order";
 }
 
 TEST_F(WorldSpawn, UnknownKindsChangeNothing) {
@@ -212,7 +212,7 @@ TEST_F(WorldSpawn, AUnitKilledTwiceInOneStepIsDeletedOnceAndForgotten) {
     EXPECT_EQ(w.world->Selection().Count(), 0);
     EXPECT_EQ(w.world->GetMinimap().Objects().Count(), 2);
     EXPECT_EQ(attacker->attackTarget, nullptr);
-    EXPECT_EQ(attacker->orderState, IGAME::OrderIdle);
+    EXPECT_EQ(attacker->OrderState(), IGAME::OrderIdle);
     EXPECT_EQ(other->target, nullptr);
     ASSERT_EQ(w.world->Projectiles().Count(), 1);
     EXPECT_EQ(w.world->Projectiles().Data()[0]->targetMode, IGAME::TargetNone);

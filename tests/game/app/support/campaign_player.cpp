@@ -133,7 +133,7 @@ void CampaignPlayer::MoveOn(const Group& group) {
             to = unit;
     if (!to || (anchor && Distance(group.centre, anchor->GetPos()) < kAnchorLeash)) return;
     const bool idle = std::all_of(group.units.begin(), group.units.end(), [&](auto* u) {
-        return !Alive(u) || (u->orderState == IGAME::OrderIdle && !u->target);
+        return !Alive(u) || (u->OrderState() == IGAME::OrderIdle && !u->target);
     });
     if (!idle) return;
     const Vector3 at = to->GetPos();
@@ -147,7 +147,7 @@ void CampaignPlayer::Engage(const Group& group, IGAME::Tank* target) {
     const bool needed = std::any_of(group.units.begin(), group.units.end(), [&](auto* u) {
         return Alive(u) &&
                (LastTarget(u) != target ||
-                (target->owner == 1 && u->orderState == IGAME::OrderIdle && !u->target));
+                (target->owner == 1 && u->OrderState() == IGAME::OrderIdle && !u->target));
     });
     if (!needed || !Order(group, [&] { return ClickUnit(target); })) return;
     for (const IGAME::Tank* unit : group.units) {
@@ -233,7 +233,7 @@ IGAME::Tank* CampaignPlayer::ChooseTarget(const Group& group) const {
 void CampaignPlayer::KeepInPlace() {
     for (const IGAME::MissionGoal* place : plan_.places) {
         IGAME::Tank* unit = World().FindUnitByName(place->object.c_str());
-        if (!unit || !unit->create.commandable || unit->orderState != IGAME::OrderIdle) continue;
+        if (!unit || !unit->create.commandable || unit->OrderState() != IGAME::OrderIdle) continue;
         const Vector3& p = unit->GetPos();
         const float mx = (place->x2 - place->x1) * 0.25f, mz = (place->z2 - place->z1) * 0.25f;
         if (p.x > place->x1 + mx && p.x < place->x2 - mx && p.z > place->z1 + mz &&

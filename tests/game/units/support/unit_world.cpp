@@ -85,6 +85,7 @@ void UnitWorld::ISpawn(const IGAME::SpawnRequest& r) {
         info.lookupGrid = &grid;
         info.scene = &scene;
         info.spawn = this;
+        info.idleCensus = &census;
         info.heading = r.heading;
         info.missionMaxSpeed = r.maxSpeed;
         info.owner = r.owner;

@@ -135,6 +135,8 @@ class UnitWorld : public IGAME::SpawnInterface {
     ListGrid renderManager;
     TestScene scene;
     TestSound sound;
+    // Outlives the units, which leave it when they go.
+    IGAME::IdleCensus census;
     // Null: units and shells made by ISpawn get no models.
     IGAME::ModelSource* models = nullptr;
     std::vector<std::unique_ptr<IGAME::Tank>> units;

@@ -60,7 +60,7 @@ void HashUnit(Hash& h, const IGAME::Tank& unit) {
     h.Float(unit.turretAngle);
     h.Float(unit.gunPitch);
     h.Float(unit.hitPoints);
-    h.Int(unit.orderState);
+    h.Int(unit.OrderState());
     h.Int(unit.pathIndex);
     h.Vector(unit.waypoint);
     h.Vector(unit.destination);
