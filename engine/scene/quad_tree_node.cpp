@@ -328,10 +328,12 @@ bool QTNodeTerraTex::RestorePaintedTexels(const RenderContext* context) {
     return true;
 }
 
+// A chain that already follows level 0 would be rebuilt to the same texels:
+// at a mission's start that is every patch no stamp wrote into.
 void QTNodeTerraTex::RebuildPatchMipMaps() {
     if (!patchTexture) return;
     pendingMipmaps.Apply(patchTexture);
-    CreateMipMaps(patchTexture, 0);
+    if (!mipsFollowLevel0) CreateMipMaps(patchTexture, 0);
     mipsFollowLevel0 = true;
 }
 

@@ -543,6 +543,40 @@ TEST_F(QuadTreeStampTest, StampsAreClippedToSourceAndPatches) {
     big->Release();
 }
 
+// Every level of a texture, row after row.
+std::vector<uint32_t> Chain(IDirect3DTexture8* texture) {
+    std::vector<uint32_t> texels;
+    for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT rect;
+        texture->LockRect(level, &rect, nullptr, 0);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const uint32_t* row =
+                static_cast<const uint32_t*>(rect.pBits) + size_t(y) * (rect.Pitch / 4);
+            texels.insert(texels.end(), row, row + desc.Width);
+        }
+        texture->UnlockRect(level);
+    }
+    return texels;
+}
+
+TEST_F(QuadTreeStampTest, RebuildingLeavesEveryChainAsBuiltFromItsLevelZero) {
+    // Stamps that leave the mip levels behind, across a patch border and in
+    // a corner, and darkened ground still waiting for its levels.
+    IDirect3DTexture8* solid = MakeSource(Context().device, 256, 256, 0xFF40C020u);
+    Tree().AddTexture(240, -300, 0, 0, 40, 30, solid, false);
+    Tree().AddTexture(-1024, -1024, 0, 0, 20, 20, solid, false);
+    Tree().DarkenGround(-600, 500, 30, 6);
+    Tree().RebuildPatchMipMaps();
+    for (QTNodeTerraTex* p : Patches()) {
+        std::vector<uint32_t> rebuilt = Chain(p->patchTexture);
+        CreateMipMaps(p->patchTexture, 0);
+        ASSERT_EQ(rebuilt, Chain(p->patchTexture)) << p->bounds.minX << ", " << p->bounds.minZ;
+    }
+    solid->Release();
+}
+
 TEST(QuadTreeFlatTest, FlatGroundDrawsEachPatchAsTwoTriangles) {
     SceneDataFolder folder;
     SceneDevice device;
