@@ -14,12 +14,22 @@
 // (goal: under 1 MB), most_KB the highest sample after the first above it,
 // last_KB the last sample's rise; peak_MB the highest resident memory of
 // the run. stderr gets each start's sample. For the long battles growth_KB
-// is the most resident memory rose above the first minute's sample.
+// is the most resident memory rose above the first minute's sample, and
+// heap_growth_KB the same for the bytes the program holds from malloc
+// (resident memory also counts free blocks the heap keeps). stderr gets
+// each minute's resident and heap figures.
+//
+// GAME_MEMORY_EXIT_AT_MINUTE=N ends the process right after minute N of
+// the first long battle, without freeing anything: run under heaptrack,
+// every block the game holds at that minute is then reported as leaked,
+// and two such runs (minute 1 and minute 30) diffed show what grew.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -43,6 +53,12 @@ double ResidentMegabytes() {
 }
 double PeakMegabytes() {
     return StatusMegabytes("VmHWM:");
+}
+// Bytes handed out by malloc and not yet freed, in the heap and in blocks
+// mapped on their own.
+double HeapInUseMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 // The peak starts again from the present resident memory.
 void ResetPeak() {
@@ -114,29 +130,47 @@ void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
     state.counters["peak_MB"] = peak;
 }
 
+int ExitAtMinute() {
+    const char* value = std::getenv("GAME_MEMORY_EXIT_AT_MINUTE");
+    return value ? std::atoi(value) : 0;
+}
+
 // Sounds load at their first play and stay for the program: a battle that
-// first plays one after its first minute gains its buffers then (about a
-// quarter of a megabyte per sound), counted in sounds_loaded_later.
+// first plays one after its first minute gains its buffers then, counted in
+// sounds_loaded_later.
 void LongBattle(benchmark::State& state, const std::string& file) {
-    double afterMinute = 0, most = 0, peak = 0;
+    double afterMinute = 0, most = 0, peak = 0, heapAfterMinute = 0, heapMost = 0;
     int soundsAfterMinute = 0, decidedMinute = 0;
     KX::Game& game = Driver().game();
     for (auto _ : state) {
         ResetPeak();
         StartMission(file);
-        Driver().PlayFor(60.0f);
-        afterMinute = most = ResidentMegabytes();
-        soundsAfterMinute = game.Sounds().GetSoundCount();
-        decidedMinute = 0;
-        for (int minute = 2; minute <= 30; ++minute) {
+        std::string line = "LongBattle/" + file + " resident / heap MB each minute:";
+        for (int minute = 1; minute <= 30; ++minute) {
             Driver().PlayFor(60.0f);
-            most = std::max(most, ResidentMegabytes());
+            const double resident = ResidentMegabytes(), heap = HeapInUseMegabytes();
+            char sample[32];
+            std::snprintf(sample, sizeof sample, " %.2f/%.2f", resident, heap);
+            line += sample;
+            if (minute == 1) {
+                afterMinute = most = resident;
+                heapAfterMinute = heapMost = heap;
+                soundsAfterMinute = game.Sounds().GetSoundCount();
+            }
+            most = std::max(most, resident);
+            heapMost = std::max(heapMost, heap);
             if (!decidedMinute && game.State() != KX::Game::kMissionRunning) decidedMinute = minute;
+            if (minute == ExitAtMinute()) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+                std::_Exit(0);
+            }
         }
+        std::fprintf(stderr, "%s\n", line.c_str());
         peak = PeakMegabytes();
     }
     state.counters["after_minute_MB"] = afterMinute;
     state.counters["growth_KB"] = (most - afterMinute) * 1024.0;
+    state.counters["heap_growth_KB"] = (heapMost - heapAfterMinute) * 1024.0;
     state.counters["peak_MB"] = peak;
     state.counters["units"] = double(Driver().world().Tanks().Count());
     state.counters["sounds_loaded_later"] = game.Sounds().GetSoundCount() - soundsAfterMinute;

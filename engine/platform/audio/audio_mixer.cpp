@@ -67,13 +67,17 @@ class Mixer {
     static void MixVoice(Voice& voice, std::vector<float>& mix) {
         if (voice.playing_ && voice.stream_) MixStream(voice, mix);
         if (!voice.playing_ || !voice.samples_) return;
-        const Samples& data = *voice.samples_;
-        const size_t frames = data.size() / kOutputChannels;
+        const SampleBlock& block = *voice.samples_;
+        const int16_t* data = block.samples.data();
+        const size_t channels = size_t(block.channels);
+        const size_t frames = block.Frames();
         const size_t wanted = mix.size() / kOutputChannels;
         size_t n = 0;
         for (; n < wanted && voice.position_ < frames; ++n, ++voice.position_) {
-            mix[2 * n] += float(data[2 * voice.position_]) * voice.left_;
-            mix[2 * n + 1] += float(data[2 * voice.position_ + 1]) * voice.right_;
+            // The last channel is the right one: the left one again for mono.
+            const int16_t* frame = data + channels * voice.position_;
+            mix[2 * n] += float(frame[0]) * voice.left_;
+            mix[2 * n + 1] += float(frame[channels - 1]) * voice.right_;
         }
         if (voice.position_ >= frames) voice.playing_ = false;
     }
@@ -141,36 +145,42 @@ namespace {
 // More than the resampler keeps back at any supported rate ratio.
 constexpr size_t kResamplerTailFrames = 4096;
 
-std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, const Uint8* data,
-                               size_t size) {
+std::optional<SampleBlock> Convert(SDL_AudioFormat format, int channels, int rate,
+                                   const Uint8* data, size_t size) {
     if (channels < 1 || channels > 8) return std::nullopt;
     const size_t frameBytes = size_t(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
     size = size / frameBytes * frameBytes;  // a trailing part frame is not a sample
     if (!ConvertibleLayout(channels, rate, size / frameBytes)) return std::nullopt;
-    if (size == 0) return Samples{};
+    SampleBlock block;
+    block.channels = channels == 1 ? 1 : kOutputChannels;
+    if (size == 0) return block;
     if (size > size_t(INT32_MAX)) return std::nullopt;
     SDL_AudioStream* stream = SDL_NewAudioStream(format, Uint8(channels), rate, AUDIO_S16SYS,
-                                                 kOutputChannels, OutputRate());
+                                                 Uint8(block.channels), OutputRate());
     if (!stream) return std::nullopt;
     // A resampling stream holds back the last source frames it has not yet
     // interpolated past, and its flush drops them (half of a short sound).
-    // Silence after the sound carries them through; the output is then cut
-    // to the sound's own length at the output rate.
+    // Silence after the sound carries them through; only the sound's own
+    // length at the output rate is taken out, into a block of exactly that
+    // size (the block stays for the program's life).
     const size_t frames = size / frameBytes;
     const size_t outFrames = size_t(uint64_t(frames) * uint64_t(OutputRate()) / uint64_t(rate));
     const std::vector<Uint8> silence(kResamplerTailFrames * frameBytes,
                                      format == AUDIO_U8 ? Uint8(0x80) : Uint8(0));
-    std::optional<Samples> result;
+    std::optional<SampleBlock> result;
     if (SDL_AudioStreamPut(stream, data, int(size)) == 0 &&
         SDL_AudioStreamPut(stream, silence.data(), int(silence.size())) == 0 &&
         SDL_AudioStreamFlush(stream) == 0) {
-        Samples samples(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
-        const int got =
-            SDL_AudioStreamGet(stream, samples.data(), int(samples.size() * sizeof(int16_t)));
+        const size_t available = size_t(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t);
+        block.samples.resize(std::min(available, outFrames * size_t(block.channels)));
+        const int got = block.samples.empty()
+                            ? 0
+                            : SDL_AudioStreamGet(stream, block.samples.data(),
+                                                 int(block.samples.size() * sizeof(int16_t)));
         if (got >= 0) {
-            const size_t gotFrames = size_t(got) / sizeof(int16_t) / kOutputChannels;
-            samples.resize(std::min(gotFrames, outFrames) * kOutputChannels);
-            result = std::move(samples);
+            const size_t gotFrames = size_t(got) / sizeof(int16_t) / size_t(block.channels);
+            block.samples.resize(gotFrames * size_t(block.channels));
+            result = std::move(block);
         }
     }
     SDL_FreeAudioStream(stream);
@@ -179,8 +189,8 @@ std::optional<Samples> Convert(SDL_AudioFormat format, int channels, int rate, c
 
 }  // namespace
 
-std::optional<Samples> ConvertPcm(const uint8_t* data, size_t size, int channels, int bitsPerSample,
-                                  int rate) {
+std::optional<SampleBlock> ConvertPcm(const uint8_t* data, size_t size, int channels,
+                                      int bitsPerSample, int rate) {
     if (bitsPerSample != 8 && bitsPerSample != 16) return std::nullopt;
     return Convert(bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB, channels, rate, data, size);
 }
@@ -233,7 +243,7 @@ void Voice::Start() {
     MixLock lock;
     position_ = 0;
     if (stream_) stream_->Rewind();
-    const bool hasFrames = stream_ ? stream_->HasFrames() : samples_ && !samples_->empty();
+    const bool hasFrames = stream_ ? stream_->HasFrames() : samples_ && samples_->Frames() > 0;
     playing_ = hasFrames && TheOutput().device != 0;
 }
 

@@ -21,17 +21,27 @@ constexpr int kOutputChannels = 2;
 
 // Interleaved stereo 16-bit frames at the output rate.
 using Samples = std::vector<int16_t>;
-using SharedSamples = std::shared_ptr<const Samples>;
+
+// A sound at the output rate in one or two interleaved 16-bit channels. A
+// mono sound stays one channel, which the mixer sends to both sides alike:
+// the same stream a stereo copy would give, in half the memory.
+struct SampleBlock {
+    int channels = kOutputChannels;
+    std::vector<int16_t> samples;
+    size_t Frames() const { return samples.size() / size_t(channels); }
+};
+using SharedSamples = std::shared_ptr<const SampleBlock>;
 
 // Opens the device on first call. False when the process has no audio.
 bool Available();
 // Frames per second of the mixed stream (the rate asked for when closed).
 int OutputRate();
 
-// Converts raw little-endian PCM (8-bit unsigned or 16-bit signed, one or
-// two channels) to the output layout. Nothing when the layout is unusable.
-std::optional<Samples> ConvertPcm(const uint8_t* data, size_t size, int channels, int bitsPerSample,
-                                  int rate);
+// Converts raw little-endian PCM (8-bit unsigned or 16-bit signed) to the
+// output rate and sample format: one channel stays one, more become the two
+// of the output. Nothing when the layout is unusable.
+std::optional<SampleBlock> ConvertPcm(const uint8_t* data, size_t size, int channels,
+                                      int bitsPerSample, int rate);
 // Decodes a whole WAV file in any encoding the platform reads (PCM, float,
 // ADPCM) to the output layout, as a WavStream plays it. Nothing when it
 // cannot be decoded.

@@ -106,7 +106,7 @@ HRESULT IDirectSoundBuffer::Unlock(void*, DWORD, void*, DWORD) {
     const WAVEFORMATEX& f = data_->format;
     auto samples = Audio::ConvertPcm(data_->bytes.data(), data_->bytes.size(), f.nChannels,
                                      f.wBitsPerSample, int(f.nSamplesPerSec));
-    data_->samples = samples ? std::make_shared<const Audio::Samples>(std::move(*samples))
+    data_->samples = samples ? std::make_shared<const Audio::SampleBlock>(std::move(*samples))
                              : Audio::SharedSamples();
     return DS_OK;
 }
