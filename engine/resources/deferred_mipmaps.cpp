@@ -71,20 +71,25 @@ void DeferredMipmaps::Remember(IDirect3DTexture8* texture, int x, int y) {
     int32_t cx = x / 2, cy = y / 2;
     // Off an odd edge: no place in level 1, so nothing above changes.
     if (cx >= width || cy >= height) return;
-    if (markedWidth_ != width || marked_.size() != size_t(width) * size_t(height)) {
+    if (markedWidth_ != width || markedHeight_ != height) {
         Forget();
-        marked_.assign(size_t(width) * size_t(height), 0);
+        marked_.assign((size_t(width) * size_t(height) + 63) / 64, 0);
         markedWidth_ = width;
+        markedHeight_ = height;
     }
-    uint8_t& mark = marked_[size_t(cy) * size_t(width) + size_t(cx)];
-    if (mark) return;
-    mark = 1;
+    const size_t bit = size_t(cy) * size_t(width) + size_t(cx);
+    uint64_t& word = marked_[bit / 64];
+    const uint64_t mask = uint64_t(1) << (bit % 64);
+    if (word & mask) return;
+    word |= mask;
     touched_.push_back(uint32_t(cy) << 16 | uint32_t(cx));
 }
 
 void DeferredMipmaps::Forget() {
-    for (uint32_t cell : touched_)
-        marked_[size_t(cell >> 16) * size_t(markedWidth_) + (cell & 0xFFFF)] = 0;
+    for (uint32_t cell : touched_) {
+        const size_t bit = size_t(cell >> 16) * size_t(markedWidth_) + (cell & 0xFFFF);
+        marked_[bit / 64] &= ~(uint64_t(1) << (bit % 64));
+    }
     touched_.clear();
 }
 

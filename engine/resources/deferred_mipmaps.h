@@ -34,9 +34,10 @@ class DeferredMipmaps {
 
     // Level-1 texels above the edited ones, as y << 16 | x, each once.
     std::vector<uint32_t> touched_;
-    // Which level-1 texels are in touched_, row by row.
-    std::vector<uint8_t> marked_;
-    int32_t markedWidth_ = 0;
+    // Which level-1 texels are in touched_, row by row, one bit each: every
+    // patch that was ever darkened keeps it for the life of its texture.
+    std::vector<uint64_t> marked_;
+    int32_t markedWidth_ = 0, markedHeight_ = 0;
 };
 
 }  // namespace I3D
