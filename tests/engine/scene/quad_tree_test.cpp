@@ -728,12 +728,17 @@ class ReferenceFiling {
         auto path = paths_.find(object);
         return path == paths_.end() ? nullptr : path->second;
     }
-    // Every node's list as the tree holds it, compared entry by entry.
+    // Every node's list as the tree holds it, compared entry by entry. An
+    // empty list holds no block: over a long battle nearly every node
+    // has listed something once.
     void ExpectSameLists(const QTNode* node) {
         if (node->level >= tree_.PatchLevel()) {
             const auto& objects = static_cast<const QTNodeTerra*>(node)->objects;
             const std::vector<ManagedObject*>& expected = lists_[node];
             ASSERT_EQ(size_t(objects.Count()), expected.size()) << "level " << node->level;
+            if (expected.empty()) {
+                ASSERT_EQ(objects.Capacity(), 0) << "level " << node->level;
+            }
             for (int32_t i = 0; i < objects.Count(); ++i)
                 ASSERT_EQ(objects.Data()[i].object, expected[size_t(i)]) << "entry " << i;
         }
