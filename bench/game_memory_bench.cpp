@@ -19,6 +19,11 @@
 // (resident memory also counts free blocks the heap keeps). stderr gets
 // each minute's resident and heap figures.
 //
+// On the headless device by default; with KORVEX_BENCH_GL=1 (under a
+// display) the game draws on the gl device, as the real program does, and
+// peak_MB is the program's peak while playing (the runs with the headless
+// device's log are left out).
+//
 // GAME_MEMORY_EXIT_AT_MINUTE=N ends the process right after minute N of
 // the first long battle, without freeing anything: run under heaptrack,
 // every block the game holds at that minute is then reported as leaked,
@@ -65,17 +70,24 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+bool OnGlDevice() {
+    const char* gl = std::getenv("KORVEX_BENCH_GL");
+    return gl && std::string(gl) == "1";
+}
+
 KorvexTest::GameDriver& Driver() {
     static std::unique_ptr<KorvexTest::GameDriver> driver = [] {
         KorvexTest::GameDriver::Options options;
         options.deviceLog = false;
+        options.glDevice = OnGlDevice();
         return std::make_unique<KorvexTest::GameDriver>(options);
     }();
     return *driver;
 }
 
 void SetDeviceLog(bool on) {
-    I3D::HeadlessRecordOf(Driver().game().Window().GetDevice())->SetLogging(on);
+    if (I3D::HeadlessRecord* record = I3D::HeadlessRecordOf(Driver().game().Window().GetDevice()))
+        record->SetLogging(on);
 }
 
 void StartMission(const std::string& file) {
@@ -194,7 +206,7 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) Register({file, 10, false});
     // The busiest mission at length, and with the device's log kept.
     Register({"is04.ini", 30, false});
-    Register({"is04.ini", 10, true});
+    if (!OnGlDevice()) Register({"is04.ini", 10, true});
     for (const std::string& file : files)
         benchmark::RegisterBenchmark(("LongBattle/" + file).c_str(),
                                      [file](benchmark::State& s) { LongBattle(s, file); })
