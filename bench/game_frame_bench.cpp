@@ -8,20 +8,122 @@
 // set to a folder, each view's first frame is saved there as a PNG.
 //
 //   scripts/with-display env LP_NUM_THREADS=2 build/release/bench/game_frame_bench
+//
+// Besides fps, each view reports per frame the game thread's and the other
+// threads' (the rasterisers') time on a processor and the instructions of
+// all threads (Minstr, millions), which do not depend on the machine's load.
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/d3d/frame_capture.h"
 #include "game/app/support/game_driver.h"
 #include "game/units/tank.h"
 
 namespace {
+
+// The work of every thread of the process (the game thread and the GL
+// driver's rasteriser threads) over the measured frames: their time on a
+// processor from the kernel's scheduler statistics, and the processor's count
+// of user-mode instructions, which does not swing with the machine's load as
+// wall time does. Instructions read 0 where the kernel allows no counting.
+class ProcessWork {
+  public:
+    struct Totals {
+        double threadsMs = 0;  // the threads' time on a processor
+        double gameThreadMs = 0;
+        double instructions = 0;
+        double gameThreadInstructions = 0;
+    };
+
+    ProcessWork() {
+        for (pid_t thread : Threads()) threads_.push_back({thread, OpenCounter(thread)});
+        gameThread_ = pid_t(syscall(SYS_gettid));
+        start_ = Read();
+    }
+    ~ProcessWork() {
+        for (const Thread& t : threads_)
+            if (t.counter >= 0) close(t.counter);
+    }
+    ProcessWork(const ProcessWork&) = delete;
+    ProcessWork& operator=(const ProcessWork&) = delete;
+
+    // Since construction.
+    Totals Elapsed() const {
+        Totals now = Read();
+        return {now.threadsMs - start_.threadsMs, now.gameThreadMs - start_.gameThreadMs,
+                now.instructions - start_.instructions,
+                now.gameThreadInstructions - start_.gameThreadInstructions};
+    }
+
+  private:
+    struct Thread {
+        pid_t id;
+        int counter;
+    };
+
+    static std::vector<pid_t> Threads() {
+        std::vector<pid_t> ids;
+        if (DIR* tasks = opendir("/proc/self/task")) {
+            while (dirent* entry = readdir(tasks))
+                if (entry->d_name[0] != '.') ids.push_back(pid_t(std::atoi(entry->d_name)));
+            closedir(tasks);
+        }
+        return ids;
+    }
+
+    static int OpenCounter(pid_t thread) {
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        return int(syscall(SYS_perf_event_open, &attr, thread, -1, -1, 0));
+    }
+
+    // Nanoseconds on a processor, the first field of the thread's schedstat.
+    static double ProcessorMs(pid_t thread) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(thread));
+        FILE* file = std::fopen(path, "r");
+        if (!file) return 0;
+        unsigned long long ns = 0;
+        if (std::fscanf(file, "%llu", &ns) != 1) ns = 0;
+        std::fclose(file);
+        return double(ns) / 1e6;
+    }
+
+    Totals Read() const {
+        Totals totals;
+        for (const Thread& t : threads_) {
+            const double ms = ProcessorMs(t.id);
+            totals.threadsMs += ms;
+            if (t.id == gameThread_) totals.gameThreadMs += ms;
+            uint64_t value = 0;
+            if (t.counter >= 0 && read(t.counter, &value, sizeof value) == sizeof value) {
+                totals.instructions += double(value);
+                if (t.id == gameThread_) totals.gameThreadInstructions += double(value);
+            }
+        }
+        return totals;
+    }
+
+    std::vector<Thread> threads_;
+    pid_t gameThread_ = 0;
+    Totals start_;
+};
 
 KorvexTest::GameDriver& Driver() {
     static std::unique_ptr<KorvexTest::GameDriver> driver = [] {
@@ -67,12 +169,21 @@ void MeasureFrames(benchmark::State& state, const std::string& name) {
     Driver().Frame();
     SavePicture(name);  // the view as it was set up
     double shells = 0, effects = 0;
+    ProcessWork work;
     for (auto _ : state) {
         Driver().Frame();
         shells += double(world.Projectiles().Count());
         effects += double(world.ParticleEffects().Count());
     }
+    const ProcessWork::Totals totals = work.Elapsed();
     const double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // Per frame: the game thread's and the other threads' (rasterising) time
+    // on a processor, and the instructions of all threads and of the game
+    // thread in millions.
+    state.counters["game_ms"] = totals.gameThreadMs / frames;
+    state.counters["raster_ms"] = (totals.threadsMs - totals.gameThreadMs) / frames;
+    state.counters["Minstr"] = totals.instructions / frames / 1e6;
+    state.counters["Minstr_game"] = totals.gameThreadInstructions / frames / 1e6;
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["units"] = double(world.Tanks().Count());
@@ -122,6 +233,18 @@ void EmptyFrame(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Each view for a second, or for exactly GAME_FRAME_ITERATIONS frames: then
+// every run plays the same frames, and the pictures of two builds can be
+// compared byte for byte (the game clock and the water go on across views).
+void Configure(benchmark::internal::Benchmark* view) {
+    view->Unit(benchmark::kMillisecond)->UseRealTime();
+    const char* iterations = std::getenv("GAME_FRAME_ITERATIONS");
+    if (iterations && std::atoi(iterations) > 0)
+        view->Iterations(std::atoi(iterations));
+    else
+        view->MinTime(1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,19 +255,14 @@ int main(int argc, char** argv) {
     for (const IGAME::Mission* mission : game.Missions().missions) {
         const std::string file = mission->fileName.c_str();
         for (bool raised : {false, true})
-            benchmark::RegisterBenchmark(
+            Configure(benchmark::RegisterBenchmark(
                 ((raised ? "RaisedCamera/" : "OpeningView/") + file).c_str(),
-                [file, raised](benchmark::State& state) { Frames(state, file, raised); })
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(1.0)
-                ->UseRealTime();
+                [file, raised](benchmark::State& state) { Frames(state, file, raised); }));
     }
     for (const char* file : {"is04.ini"})
-        benchmark::RegisterBenchmark((std::string("Battle/") + file).c_str(),
-                                     [file](benchmark::State& state) { Battle(state, file); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0)
-            ->UseRealTime();
+        Configure(
+            benchmark::RegisterBenchmark((std::string("Battle/") + file).c_str(),
+                                         [file](benchmark::State& state) { Battle(state, file); }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
