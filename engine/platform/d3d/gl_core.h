@@ -4,6 +4,8 @@
 // device object: resources keep their GPU copies across device restarts,
 // and GPU names can be deleted whenever the last reference goes.
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace I3D::D3D {
@@ -14,6 +16,12 @@ struct GlCore {
     SDL_Window* current = nullptr;
     bool bgraColourArrays = false;  // colour arrays can be read as B, G, R, A
     int textureUnits = 0;
+    // The context's client arrays besides the positions, as last set: bit 0
+    // normals, bit 1 colours, bit 2 + unit that unit's texture coordinates;
+    // and the unit client calls address. Drawing code changes only what
+    // differs, since every change makes the driver revalidate its state.
+    uint32_t clientArrays = 0;
+    int clientUnit = 0;
 };
 
 // The context, made on first use; null when OpenGL 2.1 is not available.

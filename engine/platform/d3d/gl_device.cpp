@@ -322,6 +322,22 @@ class GlDevice final : public DeviceCore {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glEnableClientState(GL_VERTEX_ARRAY);
+        ResetClientArrays();
+    }
+
+    // Every optional array off, with the constants that stand in for them.
+    void ResetClientArrays() {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glNormal3f(0, 0, 0);
+        glColor4f(1, 1, 1, 1);
+        for (int unit = 0; unit < D3D_TEXTURE_STAGES; ++unit) {
+            glClientActiveTexture(GL_TEXTURE0 + GLenum(unit));
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        glClientActiveTexture(GL_TEXTURE0);
+        core_->clientArrays = 0;
+        core_->clientUnit = 0;
     }
 
     void ApplyState() {
@@ -638,41 +654,56 @@ class GlDevice final : public DeviceCore {
         }
     }
 
+    static constexpr uint32_t kNormalArray = 1u << 0;
+    static constexpr uint32_t kColourArray = 1u << 1;
+    static uint32_t TexCoordArray(int unit) { return 1u << (2 + unit); }
+
+    // Turns a client array on or off where it is not already; true when on.
+    // An array turned off leaves its attribute undefined, so the constant
+    // that stands in for it is set again then.
+    bool UseArray(uint32_t bit, GLenum array, bool on) {
+        const bool was = core_->clientArrays & bit;
+        if (on == was) return on;
+        core_->clientArrays ^= bit;
+        if (on) {
+            glEnableClientState(array);
+        } else {
+            glDisableClientState(array);
+            if (array == GL_NORMAL_ARRAY) glNormal3f(0, 0, 0);
+            if (array == GL_COLOR_ARRAY) glColor4f(1, 1, 1, 1);
+        }
+        return on;
+    }
+
+    void ClientUnit(int unit) {
+        if (core_->clientUnit == unit) return;
+        glClientActiveTexture(GL_TEXTURE0 + GLenum(unit));
+        core_->clientUnit = unit;
+    }
+
     void SetArrays(const DrawCall& draw) {
         VertexLayout layout = LayoutOf(state_.fvf);
         const uint8_t* base = draw.vertices;
         GLsizei stride = GLsizei(draw.stride);
         glVertexPointer(3, GL_FLOAT, stride, base);
-        if (layout.normal >= 0) {
-            glEnableClientState(GL_NORMAL_ARRAY);
+        if (UseArray(kNormalArray, GL_NORMAL_ARRAY, layout.normal >= 0))
             glNormalPointer(GL_FLOAT, stride, base + layout.normal);
-        } else {
-            glDisableClientState(GL_NORMAL_ARRAY);
-            glNormal3f(0, 0, 0);
-        }
-        if (layout.diffuse >= 0) {
-            glEnableClientState(GL_COLOR_ARRAY);
+        if (UseArray(kColourArray, GL_COLOR_ARRAY, layout.diffuse >= 0)) {
             if (core_->bgraColourArrays) {
                 glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
             } else {
                 SwizzleColours(draw, layout.diffuse);
                 glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours_.data());
             }
-        } else {
-            glDisableClientState(GL_COLOR_ARRAY);
-            glColor4f(1, 1, 1, 1);
         }
         for (int stage = 0; stage < D3D_TEXTURE_STAGES; ++stage) {
-            glClientActiveTexture(GL_TEXTURE0 + GLenum(stage));
             int set = int(state_.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-            if (unitOn_[stage] && set < layout.textureSets) {
-                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            const bool on = unitOn_[stage] && set < layout.textureSets;
+            if (!on && !(core_->clientArrays & TexCoordArray(stage))) continue;
+            ClientUnit(stage);
+            if (UseArray(TexCoordArray(stage), GL_TEXTURE_COORD_ARRAY, on))
                 glTexCoordPointer(2, GL_FLOAT, stride, base + layout.texture + 8 * set);
-            } else {
-                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            }
         }
-        glClientActiveTexture(GL_TEXTURE0);
     }
 
     // Without BGRA colour arrays the colours are copied as R, G, B, A.
