@@ -11,15 +11,18 @@ namespace I3D {
 // Draws a zero-terminated 8-bit text with the first line's top at (x, y).
 // Each byte is one glyph cell of width charWidth and height charHeight; a
 // line feed starts the next line (gap + 1) character heights lower, at x
-// again. The font is built on the first call; the render states are set
-// for the text and given back afterwards (lighting on, alpha test and
-// blending off, view and projection from the context). Callers pass 0.5
-// as the gap.
+// again. The glyph cells are placed on the screen here and drawn with one
+// draw per font sheet the text uses, under the identity world transform;
+// afterwards the world transform and stage 0 hold what drawing glyph by
+// glyph would have left (the last cell placed, the last byte's sheet). The
+// font is built on the first call; the render states are set for the text
+// and given back afterwards (lighting on, alpha test and blending off, view
+// and projection from the context). Callers pass 0.5 as the gap.
 void DrawText(const RenderContext& context, const char* text, float x, float y, float charWidth,
               float charHeight, float gap);
 
 // After the device was made anew (and the texture cache emptied): fetches
-// the four sheets again and uploads the squares into new buffers. Builds
+// the four sheets again and makes the font's buffers anew. Builds
 // the font when it was never built.
 void ReloadFont(const RenderContext& context);
 

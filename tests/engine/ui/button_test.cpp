@@ -72,7 +72,7 @@ TEST_F(ButtonTest, RenderPlacesTheSquareAndTheCaptionThenGivesStatesBack) {
     button.Create(Info(2, 8, 2, "Next"));
     Record().ClearLog();
     button.Render(&Context());
-    ASSERT_EQ(Record().draws.size(), 5u);  // the square and four glyphs
+    ASSERT_EQ(Record().draws.size(), 2u);  // the square and the four glyphs of one sheet
     const I3D::HeadlessDraw& square = Record().draws[0];
     EXPECT_EQ(square.textures[0], Sheet());
     EXPECT_EQ(square.state.RenderState(D3DRS_SRCBLEND), DWORD(D3DBLEND_SRCALPHA));
@@ -91,9 +91,11 @@ TEST_F(ButtonTest, RenderPlacesTheSquareAndTheCaptionThenGivesStatesBack) {
     EXPECT_EQ(square.numVertices, 4u);
     EXPECT_EQ(square.primitiveCount, 2u);
     // Caption: 0.6 heights per character, its first line's top at 0.8 of the height.
-    const D3DMATRIX& glyph = Record().draws[1].state.world;
-    EXPECT_NEAR(glyph.m[3][0], 0.6f + 0.2f * 0.4f - 0.2f * 0.06f, 2.0f / 800);
-    EXPECT_NEAR(glyph.m[3][1], -1.0f + 0.08f - 0.06f - 0.2f * 0.06f, 2.0f / 600);
+    const std::vector<KorvexTest::DrawnGlyph> glyphs = Glyphs();
+    ASSERT_EQ(glyphs.size(), 4u);
+    EXPECT_EQ(glyphs[0].code, unsigned('N'));
+    EXPECT_NEAR(glyphs[0].left, 0.6f + 0.2f * 0.4f - 0.2f * 0.06f, 2.0f / 800);
+    EXPECT_NEAR(glyphs[0].bottom, -1.0f + 0.08f - 0.06f - 0.2f * 0.06f, 2.0f / 600);
     EXPECT_EQ(Record().draws[1].textures[0], FontSheet(1));
     ExpectFrameStates();
 

@@ -31,7 +31,7 @@ TEST_F(MenuRenderTest, PanelThenEachEntrysFrameAndText) {
     Record().ClearLog();
     menu.Render(Context());
     const auto& draws = Record().draws;
-    ASSERT_EQ(draws.size(), 1u + (1 + 2) + 2 + (1 + 2));
+    ASSERT_EQ(draws.size(), 1u + (1 + 1) + 1 + (1 + 1));  // each text of one sheet
     const I3D::HeadlessDraw& panel = draws[0];
     EXPECT_EQ(panel.textures[0], Background());
     EXPECT_TRUE(panel.indexed);
@@ -45,7 +45,7 @@ TEST_F(MenuRenderTest, PanelThenEachEntrysFrameAndText) {
     EXPECT_EQ(panel.state.RenderState(D3DRS_ALPHATESTENABLE), DWORD(TRUE));
 
     const I3D::MenuEntry& ok = menu.Entries()[0];
-    for (size_t frame : {size_t(1), size_t(6)}) {
+    for (size_t frame : {size_t(1), size_t(4)}) {
         const I3D::HeadlessDraw& d = draws[frame];
         EXPECT_FALSE(d.indexed);
         EXPECT_EQ(d.primitiveCount, 18u);
@@ -57,7 +57,7 @@ TEST_F(MenuRenderTest, PanelThenEachEntrysFrameAndText) {
     EXPECT_EQ(draws[1].state.world.m[3][0], ok.x);
     EXPECT_EQ(draws[1].state.world.m[3][1], ok.y);
     // Every frame is blended and alpha-tested, also after a text turned both off.
-    for (size_t frame : {size_t(1), size_t(6)}) {
+    for (size_t frame : {size_t(1), size_t(4)}) {
         const I3D::DeviceState& s = draws[frame].state;
         EXPECT_EQ(s.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
         EXPECT_EQ(s.RenderState(D3DRS_SRCBLEND), DWORD(D3DBLEND_SRCALPHA));
@@ -66,9 +66,12 @@ TEST_F(MenuRenderTest, PanelThenEachEntrysFrameAndText) {
         EXPECT_EQ(s.RenderState(D3DRS_ALPHAREF), 16u);
     }
     // The button's text starts half a character in and up.
-    const D3DMATRIX& glyph = draws[2].state.world;
-    EXPECT_NEAR(glyph.m[3][0], ok.x + ok.textOffsetX - 0.2f * ok.charWidth, 2.0f / 800);
-    EXPECT_NEAR(glyph.m[3][1], ok.y + ok.textOffsetY - 0.2f * ok.charHeight, 2.0f / 600);
+    const std::vector<KorvexTest::DrawnGlyph> glyphs = Glyphs();
+    ASSERT_EQ(glyphs.size(), 6u);
+    EXPECT_EQ(glyphs[0].draw, 2u);
+    EXPECT_EQ(glyphs[0].code, unsigned('O'));
+    EXPECT_NEAR(glyphs[0].left, ok.x + ok.textOffsetX - 0.2f * ok.charWidth, 2.0f / 800);
+    EXPECT_NEAR(glyphs[0].bottom, ok.y + ok.textOffsetY - 0.2f * ok.charHeight, 2.0f / 600);
     ExpectFrameStates();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -58,10 +59,24 @@ TEST_F(ProfilerTest, ElevenSectionsDrawElevenBarsWithTheirShares) {
         EXPECT_EQ(bar.state.RenderState(D3DRS_LIGHTING), DWORD(FALSE));
         // 20 ms since Create: the share is a twentieth of average / 0.02 s.
         EXPECT_FLOAT_EQ(profiler.Section(i)->share, 0.05f * profiler.Section(i)->average / 0.02f);
-        // The read-out: name, a space and two significant digits, one glyph each.
+        // The read-out: name, a space and two significant digits, one glyph
+        // each, drawn with one draw per sheet up to the next bar.
         char share[32];
         std::snprintf(share, sizeof share, "%.2g", profiler.Section(i)->share);
-        d += 1 + std::strlen("section") + std::to_string(i).size() + 1 + std::strlen(share);
+        const std::string readOut = "section" + std::to_string(i) + " " + share;
+        std::vector<KorvexTest::DrawnGlyph> glyphs;
+        for (++d; d < Record().draws.size() && Record().draws[d].textures[0] != bar.textures[0];
+             ++d) {
+            const int sheet = FontSheet(0) == Record().draws[d].textures[0] ? 0 : 1;
+            EXPECT_EQ(Record().draws[d].textures[0], FontSheet(sheet));
+            for (const KorvexTest::DrawnGlyph& g : KorvexTest::GlyphsOf(Record().draws[d], sheet))
+                glyphs.push_back(g);
+        }
+        std::sort(glyphs.begin(), glyphs.end(),
+                  [](const auto& a, const auto& b) { return a.left < b.left; });
+        std::string drawn;
+        for (const KorvexTest::DrawnGlyph& g : glyphs) drawn += char(g.code);
+        EXPECT_EQ(drawn, readOut);
     }
     EXPECT_EQ(d, Record().draws.size());
     EXPECT_FLOAT_EQ(Record().draws[0].state.world.m[3][1], 0.75f);

@@ -35,6 +35,12 @@ IDirect3DTexture8* UiScene::FontSheet(int sheet) const {
     return Texture(name, nullptr, 0);
 }
 
+std::vector<KorvexTest::DrawnGlyph> UiScene::Glyphs() const {
+    KorvexTest::FontSheets font;
+    for (int i = 0; i < 4; ++i) font.sheets[i] = FontSheet(i);
+    return KorvexTest::DrawnGlyphs(Record().draws, font);
+}
+
 void UiScene::ExpectFrameStates() const {
     DWORD lighting = 0, alphaTest = 1, blending = 1;
     Device()->GetRenderState(D3DRS_LIGHTING, &lighting);

@@ -12,6 +12,7 @@
 #include "engine/platform/d3d/headless_device.h"
 #include "engine/resources/model_vertex.h"
 #include "engine/resources/render_context.h"
+#include "support/drawn_glyphs.h"
 #include "support/headless_device.h"
 
 namespace UiTest {
@@ -27,6 +28,8 @@ class UiScene : public testing::Test {
     // The cached texture of a name, as the interface code requests it.
     IDirect3DTexture8* Texture(const char* name, const char* alpha, uint32_t flags) const;
     IDirect3DTexture8* FontSheet(int sheet) const;
+    // The glyphs the draws logged so far drew, in drawing order.
+    std::vector<KorvexTest::DrawnGlyph> Glyphs() const;
 
     // The render states a frame has outside the interface: lit, no alpha
     // test, no blending, the context's camera.

@@ -1,5 +1,6 @@
 #include "game/missions/support/news_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,30 +15,43 @@ namespace korvex_test {
 
 namespace {
 
-bool IsFontSheet(const I3D::RenderContext& context, const IDirect3DBaseTexture8* texture) {
-    if (!texture) return false;
-    for (int i = 1; i <= 4; ++i) {
+KorvexTest::FontSheets SheetsOf(const I3D::RenderContext& context) {
+    KorvexTest::FontSheets font;
+    for (int i = 0; i < 4; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "Textures\\TypeB%d_white.bmp", i);
-        if (texture == I3D::TextureManager::GetTexture(context, name, nullptr, 0)) return true;
+        std::snprintf(name, sizeof name, "Textures\\TypeB%d_white.bmp", i + 1);
+        font.sheets[i] = I3D::TextureManager::GetTexture(context, name, nullptr, 0);
     }
-    return false;
-}
-
-bool IsGlyph(const I3D::RenderContext& context, const I3D::HeadlessDraw& d) {
-    return d.indexed && d.numVertices == 4 && d.primitiveCount == 2 &&
-           d.state.baseVertexIndex % 4 == 0 && IsFontSheet(context, d.textures[0]);
+    return font;
 }
 
 // The glyph cell is 1.4 characters wide and starts 0.2 characters to the
 // left of and below the character's box.
-DrawnText StartText(const I3D::HeadlessDraw& d) {
+DrawnText StartText(const KorvexTest::DrawnGlyph& g) {
     DrawnText t;
-    t.charWidth = d.state.world.m[0][0] / 1.4f;
-    t.charHeight = d.state.world.m[1][1] / 1.4f;
-    t.x = d.state.world.m[3][0] + 0.2f * t.charWidth;
-    t.y = d.state.world.m[3][1] + 0.2f * t.charHeight + t.charHeight;
+    t.charWidth = g.width / 1.4f;
+    t.charHeight = g.height / 1.4f;
+    t.x = g.left + 0.2f * t.charWidth;
+    t.y = g.bottom + 0.2f * t.charHeight + t.charHeight;
     return t;
+}
+
+// Glyphs of a line in pen order; a glyph that does not continue its line
+// starts a new text.
+void AddTexts(std::vector<KorvexTest::DrawnGlyph>& glyphs, std::vector<DrawnText>& texts) {
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) {
+        return a.bottom != b.bottom ? a.bottom > b.bottom : a.left < b.left;
+    });
+    float nextX = 0, line = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const KorvexTest::DrawnGlyph& g = glyphs[i];
+        if (i == 0 || g.bottom != line || std::fabs(g.left - nextX) > 0.02f)
+            texts.push_back(StartText(g));
+        texts.back().text += char(g.code);
+        nextX = g.left + texts.back().charWidth;
+        line = g.bottom;
+    }
+    glyphs.clear();
 }
 
 std::string ReadWhole(const std::filesystem::path& path) {
@@ -87,26 +101,21 @@ void NewsStage::Frame() {
     news.Render(context);
 }
 
-// Glyphs of one text follow each other; anything else drawn in between, or
-// a glyph that does not continue the line, starts a new text.
+// The font draws of one text follow each other (one per sheet); anything
+// else drawn in between ends the texts drawn so far.
 std::vector<DrawnText> NewsStage::Texts() const {
+    const KorvexTest::FontSheets font = SheetsOf(context);
     std::vector<DrawnText> texts;
-    bool inText = false;
-    float nextX = 0;
+    std::vector<KorvexTest::DrawnGlyph> glyphs;
     for (const I3D::HeadlessDraw& d : Draws()) {
-        if (!IsGlyph(context, d)) {
-            inText = false;
+        const int sheet = font.SheetOf(d.textures[0]);
+        if (sheet < 0) {
+            AddTexts(glyphs, texts);
             continue;
         }
-        const char c = char(d.state.baseVertexIndex / 4);
-        const float left = d.state.world.m[3][0];
-        if (!inText || std::fabs(left - nextX) > 0.02f) {
-            texts.push_back(StartText(d));
-            inText = true;
-        }
-        texts.back().text += c;
-        nextX = left + texts.back().charWidth;
+        for (const KorvexTest::DrawnGlyph& g : KorvexTest::GlyphsOf(d, sheet)) glyphs.push_back(g);
     }
+    AddTexts(glyphs, texts);
     return texts;
 }
 

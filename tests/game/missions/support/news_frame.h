@@ -12,12 +12,13 @@
 #include "engine/resources/game_timer.h"
 #include "game/missions/news_intermission.h"
 #include "game/missions/support/scratch_folder.h"
+#include "support/drawn_glyphs.h"
 #include "support/headless_device.h"
 
 namespace korvex_test {
 
-// One DrawText call as the glyph draws show it: the text and the top-left
-// point it was asked for (within a pixel).
+// One line of a DrawText call as the glyph draws show it: the text and the
+// top-left point it was asked for (within a pixel).
 struct DrawnText {
     std::string text;
     float x = 0, y = 0;
@@ -33,7 +34,8 @@ class NewsStage {
 
     // Clears the device's log and draws one news frame.
     void Frame();
-    // Every text of the last frame, in drawing order.
+    // Every text line of the last frame; the texts drawn one after another
+    // with nothing else between them top to bottom, left to right.
     std::vector<DrawnText> Texts() const;
     // The first text equal to text, or none.
     std::optional<DrawnText> FindText(const std::string& text) const;
