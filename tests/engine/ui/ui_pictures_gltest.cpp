@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "engine/platform/d3d/frame_capture.h"
 #include "engine/platform/processor_clock.h"
 #include "engine/resources/texture_manager.h"
+#include "engine/scene/mesh_buffer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/font.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/profiler.h"
+#include "engine/ui/screen_overlay.h"
 #include "support/shown_device.h"
 
 namespace {
@@ -190,6 +193,71 @@ TEST_F(UiPictures, FourFontSizesWithAccentedLetters) {
         y -= 3 * size * 1.5f;
     }
     EXPECT_TRUE(IsBackground(0.9f, -0.9f));
+}
+
+// The glyphs of one text as the font's rule draws them, one draw per glyph:
+// the cell of each byte snapped to pixel centres as the world transform of
+// the byte's unit square.
+void DrawGlyphByGlyph(const I3D::RenderContext& context, const char* text, float x, float y,
+                      float cw, float ch) {
+    I3D::MeshBuffer<I3D::ModelVertex> squares;
+    IDirect3DDevice8* device = context.device;
+    for (int c = 0; c < 256; ++c) {
+        const float us = float(c % 8) * 0.125f, vs = float((c / 8) % 8) * 0.125f;
+        squares.vertices.Append(I3D::ScreenVertex(0, 0, us, vs + 0.125f));
+        squares.vertices.Append(I3D::ScreenVertex(1, 0, us + 0.125f, vs + 0.125f));
+        squares.vertices.Append(I3D::ScreenVertex(1, 1, us + 0.125f, vs));
+        squares.vertices.Append(I3D::ScreenVertex(0, 1, us, vs));
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) squares.indices.Append(i);
+    squares.UploadVertices(device);
+    squares.UploadIndices(device);
+    const auto snap = [](float v, float size) {
+        return (float(int((v + 1) * size * 0.5f)) + 0.5f) * 2 / size - 1;
+    };
+    I3D::UseScreenTransforms(device);
+    I3D::UseOverlayBlending(device, D3DBLEND_ONE, D3DBLEND_ONE);
+    float px = x, py = y - ch;
+    for (const char* p = text; *p; ++p) {
+        const unsigned code = static_cast<unsigned char>(*p);
+        char sheet[64];
+        std::snprintf(sheet, sizeof sheet, "Textures\\TypeB%u_white.bmp", code / 64 + 1);
+        device->SetTexture(0, I3D::TextureManager::GetTexture(context, sheet, nullptr, 0));
+        const D3DMATRIX world = I3D::ScreenRectTransform(
+            snap(px - 0.2f * cw, float(kW)), snap(py - 0.2f * ch, float(kH)),
+            snap(1.4f * cw, float(kW)), snap(1.4f * ch, float(kH)));
+        device->SetTransform(D3DTS_WORLD, &world);
+        px += cw;
+        if (code == '\n') {
+            px = x;
+            py -= 1.5f * ch;
+            continue;
+        }
+        device->SetVertexShader(I3D::kModelVertexFormat);
+        device->SetStreamSource(0, squares.vertexBuffer, 32);
+        device->SetIndices(squares.indexBuffer, 4 * code);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
+    }
+    I3D::EndOverlay(context);
+}
+
+// Drawn a sheet at a time, a text has the pixels of drawing it glyph by
+// glyph: overlapping cells of other sheets, a line feed, a background the
+// additive glyphs saturate in places.
+TEST_F(UiPictures, TextDrawnBySheetsMatchesGlyphByGlyph) {
+    const char* text = "Orders: 12 ships\nCaf\xe9 \xc6r\xf8 Se\xf1or \xbf\xa1 \xa9 9%";
+    std::vector<uint32_t> bySheets;
+    for (float size : {0.03f, 0.05f, 0.11f}) {
+        SCOPED_TRACE(size);
+        const float x = -0.93f + size, y = 0.9f - 3 * size;
+        Picture("text-by-sheets", 0x00606060,
+                [&] { I3D::DrawText(context, text, x, y, size * 0.7f, size, 0.5f); });
+        bySheets = pixels;
+        Picture("text-glyph-by-glyph", 0x00606060,
+                [&] { DrawGlyphByGlyph(context, text, x, y, size * 0.7f, size); });
+        EXPECT_GT(Brightest(x, y - size, x + 5 * size, y), 220);
+        EXPECT_TRUE(bySheets == pixels);
+    }
 }
 
 TEST_F(UiPictures, ButtonsWithCaptions) {
