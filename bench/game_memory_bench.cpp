@@ -11,7 +11,8 @@
 //
 // Counters: after_first_MB is resident memory after the first start (and
 // ten seconds of play); growth_KB is the rise from there to the tenth start
-// (goal: under 1 MB), most_KB the highest sample after the first above it,
+// (goal: under 1 MB) and heap_growth_KB that of the bytes held from malloc,
+// most_KB the highest sample after the first above it,
 // last_KB the last sample's rise; peak_MB the highest resident memory of
 // the run. stderr gets each start's sample. For the long battles growth_KB
 // is the most resident memory rose above the first minute's sample, and
@@ -109,11 +110,12 @@ struct RepeatRun {
 };
 
 void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
-    std::vector<double> samples;
+    std::vector<double> samples, heap;
     double peak = 0;
     for (auto _ : state) {
         SetDeviceLog(run.deviceLog);
         samples.clear();
+        heap.clear();
         ResetPeak();
         StartMission(run.file);
         for (int i = 0; i < run.starts; ++i) {
@@ -121,21 +123,24 @@ void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
             Driver().SkipStory();
             Driver().PlayFor(10.0f);
             samples.push_back(ResidentMegabytes());
+            heap.push_back(HeapInUseMegabytes());
         }
         peak = PeakMegabytes();
         SetDeviceLog(false);
     }
     const double first = samples.front();
-    std::string line = run.Name() + " resident MB after each start:";
-    for (double mb : samples) {
-        char sample[16];
-        std::snprintf(sample, sizeof sample, " %.1f", mb);
+    std::string line = run.Name() + " resident / heap MB after each start:";
+    for (size_t i = 0; i < samples.size(); ++i) {
+        char sample[32];
+        std::snprintf(sample, sizeof sample, " %.1f/%.1f", samples[i], heap[i]);
         line += sample;
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     state.counters["after_first_MB"] = first;
     state.counters["growth_KB"] =
         (samples[std::min<size_t>(9, samples.size() - 1)] - first) * 1024.0;
+    state.counters["heap_growth_KB"] =
+        (heap[std::min<size_t>(9, heap.size() - 1)] - heap.front()) * 1024.0;
     state.counters["most_KB"] =
         (*std::max_element(samples.begin() + 1, samples.end()) - first) * 1024.0;
     state.counters["last_KB"] = (samples.back() - first) * 1024.0;
