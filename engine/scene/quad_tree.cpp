@@ -52,8 +52,11 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
         root_.reset();
         root_ = std::make_unique<QTNodeRoot>(this, size_);
         PlanPatchTextures();
+        struct PlanEnd {
+            const TerrainInterface* terrain;
+            ~PlanEnd() { terrain->PlanPatchTextures({}); }  // also when linking fails
+        } planEnd{terrain_};
         root_->Link();
-        terrain_->PlanPatchTextures({});
         IndexPatches();
         FetchTextures(context_);
         Invalidate();
