@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace I3D {
 namespace {
@@ -40,6 +41,18 @@ const void* GridCell::Remove(ManagedObject* object) {
         return kind;
     }
     return nullptr;
+}
+
+bool GridCell::MoveToEnd(ManagedObject* object) {
+    Entry* entries = entries_.Data();
+    const int32_t last = entries_.Count() - 1;
+    for (int32_t i = 0; i <= last; ++i) {
+        if (entries[i].object != object) continue;
+        std::swap(entries[i], entries[last]);
+        entries[last] = Entry{object, object->GetKind(), object->GetPos()};
+        return true;
+    }
+    return false;
 }
 
 bool GridCell::Holds(const void* kind) const {
@@ -169,6 +182,12 @@ void LUT2D::Remove(ManagedObject* object) {
 }
 
 void LUT2D::Update(ManagedObject* object) {
+    if (GridCell* cell = OwnCell(object->handle)) {
+        const float* p = object->GetPos();
+        int32_t i, j;
+        if (CellOf(p[0], p[2], i, j) && cell == &cells_[CellIndex(i, j)] && cell->MoveToEnd(object))
+            return;
+    }
     Remove(object);
     Add(object);
 }

@@ -44,6 +44,10 @@ class GridCell {
     // returns the kind it was filed with (null when it was not here).
     const void* Remove(ManagedObject* object);
     bool Holds(const void* kind) const;
+    // The first occurrence changes places with the last entry and is filed
+    // afresh there: what Remove followed by Append leaves. False when the
+    // object is not here.
+    bool MoveToEnd(ManagedObject* object);
     int32_t Count() const { return entries_.Count(); }
     const Entry* Entries() const { return entries_.Data(); }
     Iterator begin() const { return Iterator(entries_.Data()); }
@@ -68,7 +72,9 @@ class LUT2D : public SpaceManagerInterface {
     // cell's last object moves into its place. An object that is not filed
     // here is left alone.
     void Remove(ManagedObject* object) override;
-    // Remove, then Add: called by an object after it has moved.
+    // Remove, then Add: called by an object after it has moved. A move
+    // within its cell changes the cell's order as that would, and nothing
+    // else: the cell's occupancy stays as it is.
     void Update(ManagedObject* object) override;
 
     // Discards every cell and makes cellsX x cellsZ empty ones over an area

@@ -227,6 +227,58 @@ TEST_F(Lut2dTest, KindQueriesMatchAWalkOverEveryCell) {
     }
 }
 
+// Update keeps a move within the cell cheap; the cells' order and what the
+// kind queries answer must stay what Remove then Add leave, move by move.
+TEST_F(Lut2dTest, UpdateLeavesWhatRemoveThenAddLeave) {
+    static char kinds[2];
+    LUT2D reference;
+    reference.Init(32, 32, 320.0f, 320.0f);
+    grid_.Init(32, 32, 320.0f, 320.0f);
+    std::vector<std::unique_ptr<Thing>> mine, theirs;
+    uint32_t seed = 11;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int k = 0; k < 60; ++k) {
+        float x = float(next() % 400) * 0.1f, z = float(next() % 400) * 0.1f;
+        const void* kind = &kinds[next() % 2];
+        mine.push_back(std::make_unique<Thing>(x, 0, z, kind));
+        theirs.push_back(std::make_unique<Thing>(x, 0, z, kind));
+        grid_.Add(mine.back().get());
+        reference.Add(theirs.back().get());
+    }
+    grid_.Add(mine[0].get());  // filed twice
+    reference.Add(theirs[0].get());
+    auto cellOrder = [](const LUT2D& g, const std::vector<std::unique_ptr<Thing>>& things) {
+        std::vector<int> order;
+        for (int32_t i = 0; i < g.CellsX(); ++i)
+            for (int32_t j = 0; j < g.CellsZ(); ++j)
+                for (ManagedObject* o : *g.Cell(i, j))
+                    for (size_t k = 0; k < things.size(); ++k)
+                        if (things[k].get() == o) order.push_back(int(k));
+        return order;
+    };
+    for (int step = 0; step < 2000; ++step) {
+        size_t k = next() % mine.size();
+        // Mostly within the cell, now and then into the next one or off the grid.
+        float dx = float(int(next() % 41) - 20) * 0.05f, dz = float(int(next() % 41) - 20) * 0.05f;
+        const float* p = mine[k]->GetPos();
+        float x = step % 500 == 499 ? 1000.0f : p[0] + dx, z = p[2] + dz;
+        mine[k]->SetPos(x, 0, z);
+        theirs[k]->SetPos(x, 0, z);
+        grid_.Update(mine[k].get());
+        reference.Remove(theirs[k].get());
+        reference.Add(theirs[k].get());
+        ASSERT_EQ(cellOrder(grid_, mine), cellOrder(reference, theirs)) << "step " << step;
+        for (const void* kind :
+             {static_cast<const void*>(&kinds[0]), static_cast<const void*>(&kinds[1])}) {
+            GrowableArray<ManagedObject*> a, b;
+            float c[3] = {20, 0, 20};
+            grid_.QueryRadiusOfKind(c, 30, a, kind);
+            reference.QueryRadiusOfKind(c, 30, b, kind);
+            ASSERT_EQ(a.Count(), b.Count()) << "step " << step;
+        }
+    }
+}
+
 TEST(Lut2dEmptyTest, AGridWithoutCellsFindsNothing) {
     LUT2D grid;
     Thing t(0, 0, 0);
