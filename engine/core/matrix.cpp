@@ -41,11 +41,13 @@ bool Matrix4::Inverse(Matrix4& out) const {
         if (pivot != col)
             for (int j = 0; j < 8; ++j) std::swap(a[pivot][j], a[col][j]);
         double inv = 1.0 / a[col][col];
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) a[col][j] *= inv;
         for (int r = 0; r < 4; ++r) {
             if (r == col) continue;
             double f = a[r][col];
             if (f == 0) continue;
+#pragma GCC unroll 8
             for (int j = 0; j < 8; ++j) a[r][j] -= f * a[col][j];
         }
     }

@@ -112,15 +112,20 @@ struct Matrix4 {
 
     Matrix4 operator*(const Matrix4& b) const {
         Matrix4 r;
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i)
+#pragma GCC unroll 4
             for (int j = 0; j < 4; ++j) {
                 float sum = 0;
+#pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k) sum += m[i][k] * b.m[k][j];
                 r.m[i][j] = sum;
             }
         return r;
     }
-    Matrix4& operator*=(const Matrix4& b) { return *this = *this * b; }
+    Matrix4& operator*=(const Matrix4& b) {
+        return *this = *this * b;
+    }
     bool operator==(const Matrix4& o) const {
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
@@ -137,14 +142,18 @@ struct Matrix4 {
     // Full 4 x 4 inverse; false (and *this unchanged in out) when singular.
     bool Inverse(Matrix4& out) const;
 
-    Vector3 Row(int i) const { return {m[i][0], m[i][1], m[i][2]}; }
+    Vector3 Row(int i) const {
+        return {m[i][0], m[i][1], m[i][2]};
+    }
     void SetRow(int i, const Vector3& v, float w) {
         m[i][0] = v.x;
         m[i][1] = v.y;
         m[i][2] = v.z;
         m[i][3] = w;
     }
-    const float* Data() const { return &m[0][0]; }
+    const float* Data() const {
+        return &m[0][0];
+    }
 };
 
 // p * M with w = 1, divided by the resulting w unless it is 0.
