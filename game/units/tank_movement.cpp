@@ -339,7 +339,7 @@ void Tank::ResolveCollisions() {
     }
     ScratchObjectList treeScratch;
     ObjectList& trees = *treeScratch;
-    create.spawn->QueryRadius(hull.position, type->size, trees);
+    create.spawn->QueryRadiusOfKind(hull.position, type->size, trees, ToppleTarget::Kind());
     Vector3 velocity(std::sin(heading) * speed, 0, std::cos(heading) * speed);
     for (int32_t i = 0; i < trees.Count(); ++i)
         if (auto* tree = dynamic_cast<ToppleTarget*>(trees[i])) tree->Topple(velocity);

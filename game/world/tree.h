@@ -51,11 +51,9 @@ class Tree : public I3D::ManagedObject, public ToppleTarget {
     void SetVisible(bool v) override { visible = v; }
     bool IsVisible() override { return visible; }
 
-    // Shared by every tree: the lookup grid's kind for trees.
-    static const void* Kind() {
-        static const int kKind = 0;
-        return &kKind;
-    }
+    // Shared by every tree: the lookup grid's kind for trees, which is the
+    // one of every topple target.
+    static const void* Kind() { return ToppleTarget::Kind(); }
 
     // Draws two random numbers from the shared generator: kind, then heading.
     void Create(const TreeCreateInfo& info);

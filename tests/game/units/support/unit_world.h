@@ -80,10 +80,7 @@ class TestTree : public I3D::ManagedObject, public IGAME::ToppleTarget {
   public:
     explicit TestTree(I3D::Vector3 p) : position(p) {}
     void* GetOwner() override { return this; }
-    const void* GetKind() override {
-        static const int kKind = 0;
-        return &kKind;
-    }
+    const void* GetKind() override { return IGAME::ToppleTarget::Kind(); }
     void SetPos(float x, float y, float z) override { position = {x, y, z}; }
     const float* GetPos() override { return &position.x; }
     void SetVisible(bool v) override { visible = v; }
