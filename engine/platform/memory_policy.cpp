@@ -14,4 +14,8 @@ void SetMemoryPolicy() {
 #endif
 }
 
+void ReturnFreeMemory() {
+    malloc_trim(0);
+}
+
 }  // namespace I3D

@@ -13,4 +13,10 @@ namespace I3D {
 // it each time cost a frame more in page faults than the drawing itself.
 void SetMemoryPolicy();
 
+// Gives the system back the pages of every free block of the heap, not only
+// those at its top. Worth it after a large job that freed more than it kept
+// (a mission start): the next one otherwise finds its blocks elsewhere and
+// the freed pages stay resident between the blocks in use.
+void ReturnFreeMemory();
+
 }  // namespace I3D

@@ -2,6 +2,8 @@
 
 #include "game/app/game.h"
 
+#include "engine/platform/memory_policy.h"
+
 namespace KX {
 
 namespace {
@@ -23,6 +25,7 @@ void Game::LoadMission() {
     }
     loading_.End();
     AttachProfilerOverlays();
+    I3D::ReturnFreeMemory();
 }
 
 }  // namespace KX
