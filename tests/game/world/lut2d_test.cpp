@@ -277,6 +277,12 @@ TEST_F(Lut2dTest, UpdateLeavesWhatRemoveThenAddLeave) {
             ASSERT_EQ(a.Count(), b.Count()) << "step " << step;
         }
     }
+    // The cells the objects left hold no block.
+    for (int32_t i = 0; i < grid_.CellsX(); ++i)
+        for (int32_t j = 0; j < grid_.CellsZ(); ++j)
+            if (grid_.Cell(i, j)->Count() == 0) {
+                ASSERT_EQ(grid_.Cell(i, j)->Entries(), nullptr) << i << ", " << j;
+            }
 }
 
 TEST(Lut2dEmptyTest, AGridWithoutCellsFindsNothing) {
