@@ -19,8 +19,8 @@ constexpr int kGlyphsPerSheet = 64;
 constexpr float kCell = 0.125f;  // one of the 8 x 8 cells of a sheet
 // The squares of a text are written into the next of a few buffers, from
 // its start: what a text draws depends on the text alone, and the draws of a
-// frame keep their vertices until that many texts later. A draw of at most
-// this many glyphs addresses its vertices with 16-bit indices.
+// frame keep their vertices until that many texts later. A buffer holds at
+// most this many glyphs, which 16-bit indices can address.
 constexpr int kTextBuffers = 64;
 constexpr UINT kDrawGlyphs = 8192;
 
@@ -216,29 +216,34 @@ void OrderGlyphs(IDirect3DDevice8* device, Font& font) {
             if (SheetOf(glyph) == sheet) font.batch.push_back(&glyph);
 }
 
-// One draw for each run of glyphs of one sheet (at most kDrawGlyphs long).
+// One draw for each run of glyphs of one sheet; a text of more glyphs than
+// one draw takes goes through its buffer in parts.
 void DrawGlyphs(IDirect3DDevice8* device, Font& font) {
     if (!font.quads || font.glyphs.empty()) return;
     OrderGlyphs(device, font);
-    const UINT count = UINT(font.batch.size());
-    IDirect3DVertexBuffer8* buffer = TextBufferFor(device, font, count);
+    const UINT total = UINT(font.batch.size());
+    IDirect3DVertexBuffer8* buffer = TextBufferFor(device, font, std::min(total, kDrawGlyphs));
+    if (!buffer) return;
     constexpr UINT kStride = MeshBuffer<ModelVertex>::kStride;
-    BYTE* data = nullptr;
-    if (!buffer || FAILED(buffer->Lock(0, count * 4 * kStride, &data, 0)) || !data) return;
-    WriteSquares(font, font.batch.data(), count, reinterpret_cast<ModelVertex*>(data));
-    buffer->Unlock();
     device->SetVertexShader(kModelVertexFormat);
     device->SetStreamSource(0, buffer, kStride);
-    for (UINT first = 0; first < count;) {
-        const int sheet = SheetOf(*font.batch[first]);
-        UINT end = first + 1;
-        while (end < count && end - first < kDrawGlyphs && SheetOf(*font.batch[end]) == sheet)
-            ++end;
-        device->SetTexture(0, font.sheets[sheet]);
-        device->SetIndices(font.quads, 4 * first);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4 * (end - first), 0,
-                                     2 * (end - first));
-        first = end;
+    for (UINT part = 0; part < total; part += kDrawGlyphs) {
+        const PlacedGlyph* const* glyphs = font.batch.data() + part;
+        const UINT count = std::min(kDrawGlyphs, total - part);
+        BYTE* data = nullptr;
+        if (FAILED(buffer->Lock(0, count * 4 * kStride, &data, 0)) || !data) return;
+        WriteSquares(font, glyphs, count, reinterpret_cast<ModelVertex*>(data));
+        buffer->Unlock();
+        for (UINT first = 0; first < count;) {
+            const int sheet = SheetOf(*glyphs[first]);
+            UINT end = first + 1;
+            while (end < count && SheetOf(*glyphs[end]) == sheet) ++end;
+            device->SetTexture(0, font.sheets[sheet]);
+            device->SetIndices(font.quads, 4 * first);
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4 * (end - first), 0,
+                                         2 * (end - first));
+            first = end;
+        }
     }
 }
 
