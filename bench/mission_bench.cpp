@@ -7,6 +7,7 @@
 // release build; the run folder beside the build holds the missions.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -309,12 +310,14 @@ void BM_GameSoak(benchmark::State& state) {
                 firstLive = I3D::LiveResourceCounts();
             }
             most = std::max(most, resident);
+            const struct mallinfo2 heap = mallinfo2();
             char sample[32];
-            std::snprintf(sample, sizeof sample, "%s%.1f", minute == 1 ? "" : " ", resident);
+            std::snprintf(sample, sizeof sample, "%s%.1f/%.1f", minute == 1 ? "" : " ", resident,
+                          double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
             samples += sample;
         }
     }
-    std::fprintf(stderr, "resident MB per game minute: %s\n", samples.c_str());
+    std::fprintf(stderr, "resident / heap in use MB per game minute: %s\n", samples.c_str());
     state.SetLabel(game.Missions().missions[mission]->fileName.c_str());
     state.counters["after_minute_MB"] = afterMinute;
     state.counters["growth_KB"] = (most - afterMinute) * 1024.0;
