@@ -20,6 +20,7 @@
 
 #include "engine/platform/d3d/d3d_faults.h"
 #include "engine/platform/d3d/headless_device.h"
+#include "engine/platform/memory_policy.h"
 #include "engine/resources/texture_level.h"
 #include "engine/resources/texture_manager.h"
 #include "game/app/mission_rules.h"
@@ -108,7 +109,12 @@ class ShippedMission {
     }
 
     const char* Name() const { return missions_.missions[missions_.current]->fileName.c_str(); }
-    void Start() { rules_->LoadMission(); }
+    // The free pages of the heap go back after it, as the game's own start
+    // gives them back.
+    void Start() {
+        rules_->LoadMission();
+        I3D::ReturnFreeMemory();
+    }
     // One frame of the running game: physics, then the mission's checks.
     void Step() {
         frame_.dt = 0.05f;
