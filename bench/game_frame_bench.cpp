@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <linux/perf_event.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include "engine/platform/d3d/frame_capture.h"
 #include "game/app/support/game_driver.h"
 #include "game/units/tank.h"
+#include "support/user_counter.h"
 
 namespace {
 
@@ -84,13 +84,7 @@ class ProcessWork {
     }
 
     static int OpenCounter(pid_t thread) {
-        perf_event_attr attr{};
-        attr.size = sizeof attr;
-        attr.type = PERF_TYPE_HARDWARE;
-        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
-        attr.exclude_kernel = 1;
-        attr.exclude_hv = 1;
-        return int(syscall(SYS_perf_event_open, &attr, thread, -1, -1, 0));
+        return KorvexBench::OpenUserCounter(PERF_COUNT_HW_INSTRUCTIONS, thread);
     }
 
     // Nanoseconds on a processor, the first field of the thread's schedstat.

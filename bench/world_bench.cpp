@@ -8,9 +8,6 @@
 // and withdrawn models also leave and enter a full visible set.
 
 #include <benchmark/benchmark.h>
-#include <linux/perf_event.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +29,7 @@
 #include "game/world/quad_tree_scene.h"
 #include "game/world/support/seeded_battle.h"
 #include "game/world/world.h"
+#include "support/user_counter.h"
 
 namespace {
 
@@ -85,15 +83,7 @@ LRESULT Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 // cycle count far less. Reads 0 where the kernel does not allow counting.
 class ThreadCounter {
   public:
-    explicit ThreadCounter(uint64_t event) {
-        perf_event_attr attr{};
-        attr.size = sizeof attr;
-        attr.type = PERF_TYPE_HARDWARE;
-        attr.config = event;
-        attr.exclude_kernel = 1;
-        attr.exclude_hv = 1;
-        fd_ = int(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
-    }
+    explicit ThreadCounter(uint64_t event) : fd_(KorvexBench::OpenUserCounter(event)) {}
     ~ThreadCounter() {
         if (fd_ >= 0) close(fd_);
     }
