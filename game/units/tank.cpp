@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/exceptions.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/random.h"
 #include "engine/core/step_guard.h"
 #include "engine/core/text_format.h"
@@ -55,9 +56,8 @@ I3D::Vector2 Tank::GetPos2D() {
 }
 
 void Tank::PrefetchStep() const {
-    const char* line = reinterpret_cast<const char*>(this);
-    const char* end = reinterpret_cast<const char*>(&create.name);
-    for (; line < end; line += 64) __builtin_prefetch(line);
+    const char* start = reinterpret_cast<const char*>(this);
+    I3D::PrefetchBytes(start, size_t(reinterpret_cast<const char*>(&create.name) - start));
 }
 
 float Tank::Size() const {

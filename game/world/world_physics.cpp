@@ -3,6 +3,7 @@
 // are walked (spawns from inside an update), so every walk goes by index
 // and reads the count again.
 
+#include "engine/core/prefetch.h"
 #include "engine/core/step_guard.h"
 #include "game/world/world.h"
 
@@ -13,14 +14,10 @@ using I3D::Vector3;
 namespace {
 enum PhysicsSection { kTank, kLines, kProjectiles, kCollisions, kTrees, kPfx, kDelete };
 
-// Asks for the first bytes of object ahead of its turn in a walk over a
-// list: the objects of a large battle lie all over the heap, far more of
-// them than the caches hold, and each is worked on long enough for the
-// next one's lines to arrive meanwhile.
+// The first bytes of object ahead of its turn in a walk over a list.
 template <class T>
 void Prefetch(const T* object, size_t bytes = sizeof(T)) {
-    const char* line = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(line + offset);
+    I3D::PrefetchBytes(object, bytes);
 }
 
 }  // namespace
