@@ -89,6 +89,13 @@ class GrowableArray {
         --count_;
     }
 
+    // Gives the block back once nothing is left in it, for arrays that
+    // empty and fill again in many places (a list per cell or node) and
+    // would otherwise each keep their largest block for good.
+    void ReleaseIfEmpty() {
+        if (count_ == 0) *this = GrowableArray();
+    }
+
     int32_t Find(const T& value) const {
         for (int32_t i = 0; i < count_; ++i)
             if (elements_[i] == value) return i;

@@ -182,11 +182,9 @@ void QuadTree::Withdraw(QTFiling* filing) {
         int32_t last = objects.Count() - 1;
         objects.RemoveAt(i);
         if (i != last) objects.Data()[i].filing->index[k] = i;
-        // An emptied list gives its block back: lists kept at their largest
-        // would hold a block in every node shells, dust and planes ever
-        // passed, growing over a long battle towards one in every node
-        // from the patch level down.
-        if (objects.Count() == 0) objects = GrowableArray<QTListing>();
+        // Shells, dust and planes pass through nearly every node from the
+        // patch level down over a long battle.
+        objects.ReleaseIfEmpty();
     }
     filings_.Free(filing);
 }

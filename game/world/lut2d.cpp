@@ -38,10 +38,8 @@ const void* GridCell::Remove(ManagedObject* object) {
         if (entries_.Data()[i].object != object) continue;
         const void* kind = entries_.Data()[i].kind;
         entries_.RemoveAt(i);
-        // An emptied cell gives its block back: cells kept at their largest
-        // would each hold one for good once anything had passed them, and
-        // over a long battle planes and shells pass most of the grid.
-        if (entries_.Count() == 0) entries_ = GrowableArray<Entry>();
+        // Over a long battle planes and shells pass most of the grid.
+        entries_.ReleaseIfEmpty();
         return kind;
     }
     return nullptr;
