@@ -26,33 +26,40 @@ Vector3 TransformNormal(const Vector3& v, const Matrix4& a) {
 }
 
 bool Matrix4::Inverse(Matrix4& out) const {
-    // Gauss-Jordan elimination with partial pivoting, in double precision.
-    double a[4][8];
+    // Gauss-Jordan elimination with partial pivoting, in double precision,
+    // over the matrix beside the identity. A row is worked on two entries at
+    // a time; every entry sees the same operations in the same order as it
+    // would one by one.
+    using Pair = double __attribute__((vector_size(16)));
+    struct Row {
+        Pair pairs[4];
+        double At(int j) const { return pairs[j / 2][j % 2]; }
+    };
+    Row a[4];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
-            a[i][j] = m[i][j];
-            a[i][j + 4] = i == j ? 1.0 : 0.0;
+            a[i].pairs[j / 2][j % 2] = m[i][j];
+            a[i].pairs[2 + j / 2][j % 2] = i == j ? 1.0 : 0.0;
         }
     for (int col = 0; col < 4; ++col) {
         int pivot = col;
         for (int r = col + 1; r < 4; ++r)
-            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
-        if (std::fabs(a[pivot][col]) < 1e-12) return false;
-        if (pivot != col)
-            for (int j = 0; j < 8; ++j) std::swap(a[pivot][j], a[col][j]);
-        double inv = 1.0 / a[col][col];
-#pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) a[col][j] *= inv;
+            if (std::fabs(a[r].At(col)) > std::fabs(a[pivot].At(col))) pivot = r;
+        if (std::fabs(a[pivot].At(col)) < 1e-12) return false;
+        if (pivot != col) std::swap(a[pivot], a[col]);
+        double inv = 1.0 / a[col].At(col);
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) a[col].pairs[j] *= inv;
         for (int r = 0; r < 4; ++r) {
             if (r == col) continue;
-            double f = a[r][col];
+            double f = a[r].At(col);
             if (f == 0) continue;
-#pragma GCC unroll 8
-            for (int j = 0; j < 8; ++j) a[r][j] -= f * a[col][j];
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) a[r].pairs[j] -= f * a[col].pairs[j];
         }
     }
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) out.m[i][j] = float(a[i][j + 4]);
+        for (int j = 0; j < 4; ++j) out.m[i][j] = float(a[i].At(j + 4));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // first. The memory layout (row-major) is the one the device takes as is.
 
 #include <cmath>
+#include <cstring>
 
 namespace I3D {
 
@@ -110,17 +111,23 @@ struct Matrix4 {
         return r;
     }
 
+    // Entry (i, j) is the sum from zero of m[i][k] * b.m[k][j] for k = 0..3,
+    // in that order. Row i is taken four columns at a time (m[i][k] times
+    // row k of b): each column sees the same multiplications and additions
+    // in the same order, so the bits are those of the entry-by-entry sum.
     Matrix4 operator*(const Matrix4& b) const {
+        using Row = float __attribute__((vector_size(16)));
+        Row rows[4];
+        std::memcpy(rows, b.m, sizeof rows);
         Matrix4 r;
 #pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i)
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) {
-                float sum = 0;
-#pragma GCC unroll 4
-                for (int k = 0; k < 4; ++k) sum += m[i][k] * b.m[k][j];
-                r.m[i][j] = sum;
-            }
+        for (int i = 0; i < 4; ++i) {
+            Row sum = Row{} + m[i][0] * rows[0];
+            sum = sum + m[i][1] * rows[1];
+            sum = sum + m[i][2] * rows[2];
+            sum = sum + m[i][3] * rows[3];
+            std::memcpy(r.m[i], &sum, sizeof sum);
+        }
         return r;
     }
     Matrix4& operator*=(const Matrix4& b) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <utility>
 
 using namespace I3D;
 
@@ -68,4 +71,98 @@ TEST(Vector, NormalizeCrossAndZero) {
     EXPECT_EQ(Normalize({0, 0, 0}), Vector3(0, 0, 0));
     ExpectNear(Cross({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
     EXPECT_FLOAT_EQ(Dot({1, 2, 3}, {4, 5, 6}), 32);
+}
+
+namespace {
+
+// The textbook forms the fast ones must match to the bit.
+Matrix4 ReferenceProduct(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = sum;
+        }
+    return r;
+}
+
+bool ReferenceInverse(const Matrix4& m, Matrix4& out) {
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            a[i][j] = m.m[i][j];
+            a[i][j + 4] = i == j ? 1.0 : 0.0;
+        }
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (std::fabs(a[pivot][col]) < 1e-12) return false;
+        if (pivot != col)
+            for (int j = 0; j < 8; ++j) std::swap(a[pivot][j], a[col][j]);
+        double inv = 1.0 / a[col][col];
+        for (int j = 0; j < 8; ++j) a[col][j] *= inv;
+        for (int r = 0; r < 4; ++r) {
+            if (r == col) continue;
+            double f = a[r][col];
+            if (f == 0) continue;
+            for (int j = 0; j < 8; ++j) a[r][j] -= f * a[col][j];
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) out.m[i][j] = float(a[i][j + 4]);
+    return true;
+}
+
+// Bit for bit, signed zeros included; a NaN matches any NaN (the processor
+// may pick either operand's NaN whichever way round the compiler puts them).
+bool SameBits(const Matrix4& a, const Matrix4& b) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float x = a.m[i][j], y = b.m[i][j];
+            if (std::isnan(x) && std::isnan(y)) continue;
+            if (std::memcmp(&x, &y, sizeof x) != 0) return false;
+        }
+    return true;
+}
+
+// Rotations, translations, signed zeros, ones, tiny and huge values,
+// infinities and NaNs, mixed at random.
+Matrix4 Awkward(std::mt19937& random) {
+    static const float kSpecial[] = {0.0f,   -0.0f, 1.0f,     -1.0f, 1e-40f,
+                                     -3e38f, 3e38f, INFINITY, NAN,   0.5f};
+    std::uniform_real_distribution<float> value(-100.0f, 100.0f);
+    std::uniform_int_distribution<int> pick(0, 15);
+    Matrix4 m;
+    for (auto& row : m.m)
+        for (float& x : row) {
+            int p = pick(random);
+            x = p < 10 ? kSpecial[p] : value(random);
+        }
+    return m;
+}
+
+}  // namespace
+
+TEST(Matrix, ProductAndInverseGiveTheBitsOfTheTextbookSums) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> angle(-4.0f, 4.0f);
+    std::uniform_real_distribution<float> place(-500.0f, 500.0f);
+    for (int n = 0; n < 4000; ++n) {
+        Matrix4 a, b;
+        if (n % 2) {
+            a = Awkward(random);
+            b = Awkward(random);
+        } else {
+            a = Matrix4::RotationY(angle(random)) * Matrix4::RotationX(angle(random)) *
+                Matrix4::Translation(place(random), place(random), place(random));
+            b = Matrix4::Translation(place(random), 0, -0.0f) * Matrix4::RotationZ(angle(random));
+        }
+        ASSERT_TRUE(SameBits(a * b, ReferenceProduct(a, b))) << n;
+        Matrix4 fast = b, slow = b;
+        bool fastOk = a.Inverse(fast), slowOk = ReferenceInverse(a, slow);
+        ASSERT_EQ(fastOk, slowOk) << n;
+        ASSERT_TRUE(SameBits(fast, slow)) << n;
+    }
 }
