@@ -36,11 +36,14 @@ bool Matrix4::Inverse(Matrix4& out) const {
         double At(int j) const { return pairs[j / 2][j % 2]; }
     };
     Row a[4];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            a[i].pairs[j / 2][j % 2] = m[i][j];
-            a[i].pairs[2 + j / 2][j % 2] = i == j ? 1.0 : 0.0;
-        }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        a[i].pairs[0] = Pair{m[i][0], m[i][1]};
+        a[i].pairs[1] = Pair{m[i][2], m[i][3]};
+        a[i].pairs[2] = Pair{i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0};
+        a[i].pairs[3] = Pair{i == 2 ? 1.0 : 0.0, i == 3 ? 1.0 : 0.0};
+    }
+#pragma GCC unroll 4
     for (int col = 0; col < 4; ++col) {
         int pivot = col;
         for (int r = col + 1; r < 4; ++r)
@@ -50,6 +53,7 @@ bool Matrix4::Inverse(Matrix4& out) const {
         double inv = 1.0 / a[col].At(col);
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) a[col].pairs[j] *= inv;
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) {
             if (r == col) continue;
             double f = a[r].At(col);
@@ -58,7 +62,9 @@ bool Matrix4::Inverse(Matrix4& out) const {
             for (int j = 0; j < 4; ++j) a[r].pairs[j] -= f * a[col].pairs[j];
         }
     }
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i)
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) out.m[i][j] = float(a[i].At(j + 4));
     return true;
 }
