@@ -230,6 +230,10 @@ class alignas(64) Tank : public MinimapObject {
     bool turretFiled_ = false;
     // What the matrices and the ground normal were last built from.
     mutable UnitPoseCache poses_;
+    // The library, type number and library revision type was looked up at.
+    const TankLibrary* typeLibrary_ = nullptr;
+    uint64_t typeRevision_ = 0;
+    int32_t typeId_ = 0;
 
   public:
     // Its services first, the name last: the end of the run of step fields.
@@ -249,6 +253,9 @@ class alignas(64) Tank : public MinimapObject {
     UnitPoseCache::GunFrameAtOrigin GunFrameAtOrigin() const;
     UnitPivots Pivots() const;
     float SpeedLimit(float wanted) const;
+    // type again from the library, when it may have changed since the last
+    // look-up.
+    void RefreshType();
 
     void OrderLogic(bool think, int& step);
     void IdleLogic(bool think, int& step);

@@ -167,6 +167,7 @@ void TankLibrary::Read(const IniLoader& ini, const char* fileName) {
 }
 
 void TankLibrary::ReadGroups(const IniLoader& ini, const char* fileName, TankLoadTrace& trace) {
+    ++revision_;
     TankType scratch;
     TraceConstruction(constructionTraceFile, scratch);
     for (int32_t g = 0; g < ini.GetGroupCount(); ++g) {

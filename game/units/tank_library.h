@@ -89,6 +89,9 @@ class TankLibrary {
     // Largest defined ID + 1.
     int64_t Count() const { return types_.Count(); }
     const I3D::RecordTable<TankType>& Types() const { return types_; }
+    // Changes whenever a load may have changed what Get answers, so that a
+    // unit can keep its record between loads instead of looking it up.
+    uint64_t Revision() const { return revision_; }
 
     // The traces written while loading ("tlib.txt" with every parsed key,
     // "tlib_constr.txt" at every fresh record). An empty name writes none.
@@ -99,6 +102,7 @@ class TankLibrary {
     void ReadGroups(const IniLoader& ini, const char* fileName, TankLoadTrace& trace);
 
     I3D::RecordTable<TankType> types_;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace IGAME

@@ -58,6 +58,17 @@ I3D::Vector3 Tank::GroundNormal() const {
     return {0, 1, 0};
 }
 
+void Tank::RefreshType() {
+    const TankLibrary* library = create.tankLibrary;
+    if (!library) return;
+    if (library == typeLibrary_ && create.type == typeId_ && library->Revision() == typeRevision_)
+        return;
+    type = &library->Get(create.type);
+    typeLibrary_ = library;
+    typeId_ = create.type;
+    typeRevision_ = library->Revision();
+}
+
 void Tank::Physics(const FrameContext& context) {
     FrameScope scope(current_, &context);
     IEX::Stepped("exception in Tank::Physics#%d", [&](int& step) {
@@ -67,7 +78,7 @@ void Tank::Physics(const FrameContext& context) {
         bool think = now - lastThinkTime > 1.0f;
         if (think) lastThinkTime = now;
         heading = WrapHeading(heading);
-        if (create.tankLibrary) type = &create.tankLibrary->Get(create.type);
+        RefreshType();
 
         if (type->ai) OrderLogic(think, step);
         if (type->canMove) {
