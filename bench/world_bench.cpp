@@ -230,16 +230,22 @@ class Battlefield {
         // The frame that follows brings the darkened patches' mip levels up
         // to date; that work belongs to the step that darkened them.
         if (headless_) {
+            const uint64_t instructions0 = mipmapInstructions_.Read();
+            const uint64_t cycles0 = mipmapCycles_.Read();
             auto start = std::chrono::steady_clock::now();
             headless_->scene->Tree().UpdatePatchMipmaps();
             mipmapSeconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            mipmapCycles += mipmapCycles_.Read() - cycles0;
+            mipmapInstructions += mipmapInstructions_.Read() - instructions0;
         }
     }
 
     std::unique_ptr<IGAME::World> world;
     IGAME::FrameContext frame;
     double mipmapSeconds = 0;
+    // The mip-map update's own share of the thread's counts.
+    uint64_t mipmapCycles = 0, mipmapInstructions = 0;
 
   private:
     // A camera straight above the map: x and z of the ground map to the
@@ -258,6 +264,8 @@ class Battlefield {
 
     std::filesystem::path folder_, previous_;
     std::unique_ptr<HeadlessScene> headless_;
+    ThreadCounter mipmapCycles_{PERF_COUNT_HW_CPU_CYCLES},
+        mipmapInstructions_{PERF_COUNT_HW_INSTRUCTIONS};
 };
 
 void BM_WorldPhysicsStep(benchmark::State& state) {
@@ -266,6 +274,7 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     I3D::SectionProfile& profile = field.world->PhysicsProfile();
     for (int i = 0; i < profile.Count(); ++i) profile.Reset(i);
     field.mipmapSeconds = 0;
+    field.mipmapCycles = field.mipmapInstructions = 0;
     ThreadCounter cycles(PERF_COUNT_HW_CPU_CYCLES), instructions(PERF_COUNT_HW_INSTRUCTIONS),
         misses(PERF_COUNT_HW_CACHE_MISSES);
     const uint64_t cycles0 = cycles.Read(), instructions0 = instructions.Read(),
@@ -279,6 +288,8 @@ void BM_WorldPhysicsStep(benchmark::State& state) {
     state.counters["misses_per_unit"] = double(misses.Read() - misses0) / steps / units;
     state.counters["kcycles_per_unit"] = double(cycles.Read() - cycles0) / 1e3 / steps / units;
     state.counters["mipmaps_us"] = field.mipmapSeconds * 1e6 / double(state.iterations());
+    state.counters["mipmaps_kcycles"] = double(field.mipmapCycles) / 1e3 / steps;
+    state.counters["mipmaps_kinstr"] = double(field.mipmapInstructions) / 1e3 / steps;
     // Microseconds per step of the sections that carry the work.
     for (int i : {0, 2, 3, 5, 6})
         state.counters[profile.Get(i).name + "_us"] =
