@@ -1,6 +1,7 @@
 #include "engine/resources/deferred_mipmaps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/core/exceptions.h"
@@ -26,24 +27,47 @@ struct RowSpan {
     }
 };
 
-// The rows of the cells that have a place in a level height rows high.
-RowSpan SpanOf(const std::vector<uint32_t>& cells, int32_t height) {
-    RowSpan span{UINT32_MAX, 0};
-    for (uint32_t cell : cells) {
-        uint32_t y = cell >> 16;
-        if (y >= uint32_t(height)) continue;
-        span.top = std::min(span.top, y);
-        span.bottom = std::max(span.bottom, y + 1);
-    }
-    return span;
-}
-
 // A level locked at rows, or whole when rows is empty.
 LockedLevel Lock(IDirect3DTexture8* texture, DWORD level, int32_t width, int32_t height,
                  RowSpan rows) {
     if (rows.top >= rows.bottom || rows.bottom > uint32_t(height))
         return LockedLevel(texture, UINT(level));
     return LockedLevel(texture, UINT(level), uint32_t(width), rows.top, rows.bottom);
+}
+
+size_t WordsPerRow(int32_t width) {
+    return (size_t(width) + 63) / 64;
+}
+
+// One bit per texel of a level, row by row in rows of whole words.
+struct MarkedTexels {
+    uint64_t* words = nullptr;
+    size_t wordsPerRow = 0;
+    RowSpan rows{UINT32_MAX, 0};
+
+    bool Empty() const { return rows.top >= rows.bottom; }
+    void Mark(uint32_t x, uint32_t y) {
+        words[size_t(y) * wordsPerRow + x / 64] |= uint64_t(1) << (x % 64);
+        rows.top = std::min(rows.top, y);
+        rows.bottom = std::max(rows.bottom, y + 1);
+    }
+    void ClearRows(uint32_t top, uint32_t bottom) {
+        if (top < bottom)
+            std::fill(words + size_t(top) * wordsPerRow, words + size_t(bottom) * wordsPerRow, 0);
+    }
+};
+
+// Calls visit(x) for every marked texel of row y, left to right, and clears
+// the row's marks.
+template <class Visit>
+void TakeRow(MarkedTexels& marks, uint32_t y, Visit&& visit) {
+    uint64_t* row = marks.words + size_t(y) * marks.wordsPerRow;
+    for (size_t w = 0; w < marks.wordsPerRow; ++w) {
+        uint64_t bits = row[w];
+        if (!bits) continue;
+        row[w] = 0;
+        for (; bits; bits &= bits - 1) visit(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
+    }
 }
 
 constexpr const char* kBrightnessDescText =
@@ -72,64 +96,109 @@ void DeferredMipmaps::Remember(IDirect3DTexture8* texture, int x, int y) {
     // Off an odd edge: no place in level 1, so nothing above changes.
     if (cx >= width || cy >= height) return;
     if (markedWidth_ != width || markedHeight_ != height) {
-        Forget();
-        marked_.assign((size_t(width) * size_t(height) + 63) / 64, 0);
+        marked_.assign(WordsPerRow(width) * size_t(height), 0);
         markedWidth_ = width;
         markedHeight_ = height;
+        markedTop_ = markedBottom_ = 0;
     }
-    const size_t bit = size_t(cy) * size_t(width) + size_t(cx);
-    uint64_t& word = marked_[bit / 64];
-    const uint64_t mask = uint64_t(1) << (bit % 64);
-    if (word & mask) return;
-    word |= mask;
-    touched_.push_back(uint32_t(cy) << 16 | uint32_t(cx));
+    MarkedTexels marks{marked_.data(), WordsPerRow(width), {markedTop_, markedBottom_}};
+    if (marks.Empty()) marks.rows = {UINT32_MAX, 0};
+    marks.Mark(uint32_t(cx), uint32_t(cy));
+    markedTop_ = marks.rows.top;
+    markedBottom_ = marks.rows.bottom;
 }
 
 void DeferredMipmaps::Forget() {
-    for (uint32_t cell : touched_) {
-        const size_t bit = size_t(cell >> 16) * size_t(markedWidth_) + (cell & 0xFFFF);
-        marked_[bit / 64] &= ~(uint64_t(1) << (bit % 64));
+    if (Pending()) {
+        MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
+        marks.ClearRows(markedTop_, markedBottom_);
     }
-    touched_.clear();
+    markedTop_ = markedBottom_ = 0;
 }
 
+void DeferredMipmaps::Clear() {
+    std::fill(marked_.begin(), marked_.end(), 0);
+    std::fill(climbing_.begin(), climbing_.end(), 0);
+    markedTop_ = markedBottom_ = 0;
+}
+
+// Level by level, each marked texel is rebuilt from its block in the level
+// below and marks the texel above it in the next level; the marks of one
+// level are taken (and cleared) row by row while the next level's are made.
 void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
-    if (touched_.empty()) return;
-    std::vector<uint32_t> cells = touched_;
-    Forget();
+    if (!Pending()) return;
     D3DSURFACE_DESC desc;
-    DescribeLevel0(texture, desc,
-                   "TextureManager::UpdateMipmaps: Can't get description of Texture level 0");
-    DWORD levels = texture->GetLevelCount();
+    try {
+        DescribeLevel0(texture, desc,
+                       "TextureManager::UpdateMipmaps: Can't get description of Texture level 0");
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    const DWORD levels = texture->GetLevelCount();
+    MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
+    // Level 2 is the largest level climbing_ holds; level 3 goes back into
+    // marked_, which is all zero by then, and so on in turn.
+    std::vector<uint64_t>* spare = &climbing_;
     int32_t belowWidth = int32_t(desc.Width), belowHeight = int32_t(desc.Height);
-    for (DWORD L = 1; L < levels && !cells.empty(); ++L) {
-        int32_t width = MipSide(belowWidth, 1), height = MipSide(belowHeight, 1);
-        // Only the rows of the touched texels and the blocks below them are
-        // locked, so a device copies only those rows to its GPU.
-        RowSpan rows = SpanOf(cells, height);
-        LockedLevel below = Lock(texture, L - 1, belowWidth, belowHeight, rows.Below(belowHeight));
-        LockedLevel level = Lock(texture, L, width, height, rows);
-        if (!below.Locked() || !below.HasData() || !below.PitchHolds(uint32_t(belowWidth)) ||
-            !level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
-            IEX::ThrowText("Tank::DrawTracks can't lock texture");
+    for (DWORD L = 1; L < levels && !marks.Empty(); ++L) {
+        const int32_t width = MipSide(belowWidth, 1), height = MipSide(belowHeight, 1);
+        // Marks below the level's last row fall off an odd edge: no place
+        // here, nor in the levels above.
+        RowSpan rows{marks.rows.top, std::min(marks.rows.bottom, uint32_t(height))};
+        marks.ClearRows(std::max(rows.top, rows.bottom), marks.rows.bottom);
+        if (rows.top >= rows.bottom) break;
+        MarkedTexels next;
+        const bool climbs = L + 1 < levels;
+        const int32_t nextWidth = MipSide(width, 1), nextHeight = MipSide(height, 1);
+        if (climbs) {
+            const size_t size = WordsPerRow(nextWidth) * size_t(nextHeight);
+            if (spare->size() < size) spare->resize(size, 0);
+            next.words = spare->data();
+            next.wordsPerRow = WordsPerRow(nextWidth);
         }
-        size_t kept = 0;
-        for (uint32_t cell : cells) {
-            int32_t x = int32_t(cell & 0xFFFF), y = int32_t(cell >> 16);
-            // Falls off an odd edge: no place here, nor in the levels above.
-            if (x >= width || y >= height) continue;
-            TexelChannels mean = BlockMean(below, belowWidth, belowHeight, 2 * x, 2 * y);
-            level.Row(uint32_t(y))[x] = PackColor(mean.a, mean.r, mean.g, mean.b);
-            cells[kept++] = uint32_t(y / 2) << 16 | uint32_t(x / 2);
+        {
+            // Only the rows of the marked texels and the blocks below them
+            // are locked, so a device copies only those rows to its GPU.
+            LockedLevel below =
+                Lock(texture, L - 1, belowWidth, belowHeight, rows.Below(belowHeight));
+            LockedLevel level = Lock(texture, L, width, height, rows);
+            if (!below.Locked() || !below.HasData() || !below.PitchHolds(uint32_t(belowWidth)) ||
+                !level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
+                Clear();
+                IEX::ThrowText("Tank::DrawTracks can't lock texture");
+            }
+            for (uint32_t y = rows.top; y < rows.bottom; ++y) {
+                uint32_t* out = level.Row(y);
+                const bool wholeRows = int32_t(2 * y + 1) < belowHeight;
+                const uint32_t* top = below.Row(2 * y);
+                const uint32_t* bottom = wholeRows ? below.Row(2 * y + 1) : nullptr;
+                TakeRow(marks, y, [&](uint32_t x) {
+                    if (int32_t(x) >= width) return;
+                    if (wholeRows && int32_t(2 * x + 1) < belowWidth) {
+                        out[x] = WholeBlockMean(top + 2 * x, bottom + 2 * x);
+                    } else {
+                        TexelChannels mean = BlockMean(below, belowWidth, belowHeight,
+                                                       int32_t(2 * x), int32_t(2 * y));
+                        out[x] = PackColor(mean.a, mean.r, mean.g, mean.b);
+                    }
+                    if (climbs && int32_t(x / 2) < nextWidth && int32_t(y / 2) < nextHeight)
+                        next.Mark(x / 2, y / 2);
+                });
+            }
+            if (FAILED(level.Unlock()) || FAILED(below.Unlock())) {
+                Clear();
+                IEX::ThrowText("TextureManager::Brightness can't unlock texture");
+            }
         }
-        if (FAILED(level.Unlock()) || FAILED(below.Unlock()))
-            IEX::ThrowText("TextureManager::Brightness can't unlock texture");
-        cells.resize(kept);
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        spare = marks.words == marked_.data() ? &marked_ : &climbing_;
+        marks = next;
         belowWidth = width;
         belowHeight = height;
     }
+    // Marks a chain too short took no notice of.
+    if (!marks.Empty()) marks.ClearRows(marks.rows.top, marks.rows.bottom);
+    markedTop_ = markedBottom_ = 0;
 }
 
 }  // namespace I3D

@@ -27,17 +27,24 @@ class DeferredMipmaps {
     void Apply(IDirect3DTexture8* texture);
     // Drops the remembered edits (the texture was rebuilt or replaced).
     void Forget();
-    bool Pending() const { return !touched_.empty(); }
+    bool Pending() const { return markedTop_ < markedBottom_; }
 
   private:
     void Remember(IDirect3DTexture8* texture, int x, int y);
+    // Zeroes every mark, also those of an Apply cut short.
+    void Clear();
 
-    // Level-1 texels above the edited ones, as y << 16 | x, each once.
-    std::vector<uint32_t> touched_;
-    // Which level-1 texels are in touched_, row by row, one bit each: every
-    // patch that was ever darkened keeps it for the life of its texture.
+    // Which level-1 texels lie above edited ones, one bit each, row by row
+    // in rows of whole words: every patch that was ever darkened keeps it
+    // for the life of its texture. Apply walks it in row order, so that the
+    // blocks it reads and the texels it writes follow each other in memory.
     std::vector<uint64_t> marked_;
+    // The marks of the levels above level 1 while Apply climbs the chain:
+    // all zero between calls.
+    std::vector<uint64_t> climbing_;
     int32_t markedWidth_ = 0, markedHeight_ = 0;
+    // The rows of marked_ that hold marks: empty when top >= bottom.
+    uint32_t markedTop_ = 0, markedBottom_ = 0;
 };
 
 }  // namespace I3D

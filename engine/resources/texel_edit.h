@@ -19,6 +19,18 @@ struct TexelChannels {
 TexelChannels BlockMean(const LockedLevel& level, int32_t width, int32_t height, int32_t x,
                         int32_t y);
 
+// The packed mean of a whole 2 x 2 block, two texels of one row and the two
+// under them: what BlockMean gives for it, two channels at a time (a sum of
+// four channels needs ten bits, and each channel has sixteen).
+inline uint32_t WholeBlockMean(const uint32_t* top, const uint32_t* bottom) {
+    constexpr uint32_t kEven = 0x00FF00FFu;
+    const uint32_t even =
+        (top[0] & kEven) + (top[1] & kEven) + (bottom[0] & kEven) + (bottom[1] & kEven);
+    const uint32_t odd = ((top[0] >> 8) & kEven) + ((top[1] >> 8) & kEven) +
+                         ((bottom[0] >> 8) & kEven) + ((bottom[1] >> 8) & kEven);
+    return ((even >> 2) & kEven) | (((odd >> 2) & kEven) << 8);
+}
+
 // Level 0's texel (x, y) gains amount in every channel; false (and nothing
 // changed) when it lies outside. With blockMean and further levels, the
 // mean of the changed texel's block for level 1 is stored there. Raises the

@@ -69,7 +69,7 @@ TEST_F(DeferredMipmapsTest, GivesWhatImmediateEditsGive) {
         int width, height, edits, applyEvery;
     };
     for (Case c : {Case{8, 8, 60, 1000}, Case{7, 5, 80, 7}, Case{1, 6, 20, 3},
-                   Case{64, 64, 400, 50}, Case{33, 17, 300, 1000}}) {
+                   Case{64, 64, 400, 50}, Case{33, 17, 300, 1000}, Case{203, 41, 1500, 300}}) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         Owned immediate{Ground(c.width, c.height)}, deferred{Ground(c.width, c.height)};
         ASSERT_GT(immediate.t->GetLevelCount(), 1u);
