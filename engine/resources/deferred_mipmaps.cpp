@@ -39,36 +39,27 @@ size_t WordsPerRow(int32_t width) {
     return (size_t(width) + 63) / 64;
 }
 
-// One bit per texel of a level, row by row in rows of whole words.
+// One bit per texel of a level, row by row in rows of whole words; no bit
+// lies outside the level.
 struct MarkedTexels {
     uint64_t* words = nullptr;
     size_t wordsPerRow = 0;
     RowSpan rows{UINT32_MAX, 0};
 
     bool Empty() const { return rows.top >= rows.bottom; }
+    uint64_t* Row(uint32_t y) const { return words + size_t(y) * wordsPerRow; }
     void Mark(uint32_t x, uint32_t y) {
-        words[size_t(y) * wordsPerRow + x / 64] |= uint64_t(1) << (x % 64);
+        Row(y)[x / 64] |= uint64_t(1) << (x % 64);
+        Spans(y);
+    }
+    void Spans(uint32_t y) {
         rows.top = std::min(rows.top, y);
         rows.bottom = std::max(rows.bottom, y + 1);
     }
     void ClearRows(uint32_t top, uint32_t bottom) {
-        if (top < bottom)
-            std::fill(words + size_t(top) * wordsPerRow, words + size_t(bottom) * wordsPerRow, 0);
+        if (top < bottom) std::fill(Row(top), Row(bottom), 0);
     }
 };
-
-// Calls visit(x) for every marked texel of row y, left to right, and clears
-// the row's marks.
-template <class Visit>
-void TakeRow(MarkedTexels& marks, uint32_t y, Visit&& visit) {
-    uint64_t* row = marks.words + size_t(y) * marks.wordsPerRow;
-    for (size_t w = 0; w < marks.wordsPerRow; ++w) {
-        uint64_t bits = row[w];
-        if (!bits) continue;
-        row[w] = 0;
-        for (; bits; bits &= bits - 1) visit(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
-    }
-}
 
 constexpr const char* kBrightnessDescText =
     "TextureManager::Brightness: Can't get description of Texture level 0";
@@ -124,7 +115,7 @@ void DeferredMipmaps::Clear() {
 
 // Level by level, each marked texel is rebuilt from its block in the level
 // below and marks the texel above it in the next level; the marks of one
-// level are taken (and cleared) row by row while the next level's are made.
+// level are cleared row by row as they are taken.
 void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
     if (!Pending()) return;
     D3DSURFACE_DESC desc;
@@ -136,6 +127,12 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
         throw;
     }
     const DWORD levels = texture->GetLevelCount();
+    // Marks made for a texture of another size have no meaning here.
+    if (levels < 2 || MipSide(int32_t(desc.Width), 1) != markedWidth_ ||
+        MipSide(int32_t(desc.Height), 1) != markedHeight_) {
+        Forget();
+        return;
+    }
     MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
     // Level 2 is the largest level climbing_ holds; level 3 goes back into
     // marked_, which is all zero by then, and so on in turn.
@@ -143,61 +140,67 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
     int32_t belowWidth = int32_t(desc.Width), belowHeight = int32_t(desc.Height);
     for (DWORD L = 1; L < levels && !marks.Empty(); ++L) {
         const int32_t width = MipSide(belowWidth, 1), height = MipSide(belowHeight, 1);
-        // Marks below the level's last row fall off an odd edge: no place
-        // here, nor in the levels above.
-        RowSpan rows{marks.rows.top, std::min(marks.rows.bottom, uint32_t(height))};
-        marks.ClearRows(std::max(rows.top, rows.bottom), marks.rows.bottom);
-        if (rows.top >= rows.bottom) break;
-        MarkedTexels next;
         const bool climbs = L + 1 < levels;
         const int32_t nextWidth = MipSide(width, 1), nextHeight = MipSide(height, 1);
+        MarkedTexels next;
         if (climbs) {
             const size_t size = WordsPerRow(nextWidth) * size_t(nextHeight);
             if (spare->size() < size) spare->resize(size, 0);
             next.words = spare->data();
             next.wordsPerRow = WordsPerRow(nextWidth);
         }
-        {
-            // Only the rows of the marked texels and the blocks below them
-            // are locked, so a device copies only those rows to its GPU.
-            LockedLevel below =
-                Lock(texture, L - 1, belowWidth, belowHeight, rows.Below(belowHeight));
-            LockedLevel level = Lock(texture, L, width, height, rows);
-            if (!below.Locked() || !below.HasData() || !below.PitchHolds(uint32_t(belowWidth)) ||
-                !level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
-                Clear();
-                IEX::ThrowText("Tank::DrawTracks can't lock texture");
-            }
-            for (uint32_t y = rows.top; y < rows.bottom; ++y) {
-                uint32_t* out = level.Row(y);
-                const bool wholeRows = int32_t(2 * y + 1) < belowHeight;
-                const uint32_t* top = below.Row(2 * y);
-                const uint32_t* bottom = wholeRows ? below.Row(2 * y + 1) : nullptr;
-                TakeRow(marks, y, [&](uint32_t x) {
-                    if (int32_t(x) >= width) return;
-                    if (wholeRows && int32_t(2 * x + 1) < belowWidth) {
+        // Only the rows of the marked texels and the blocks below them are
+        // locked, so a device copies only those rows to its GPU.
+        const RowSpan rows = marks.rows;
+        LockedLevel below = Lock(texture, L - 1, belowWidth, belowHeight, rows.Below(belowHeight));
+        LockedLevel level = Lock(texture, L, width, height, rows);
+        if (!below.Locked() || !below.HasData() || !below.PitchHolds(uint32_t(belowWidth)) ||
+            !level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
+            Clear();
+            IEX::ThrowText("Tank::DrawTracks can't lock texture");
+        }
+        // Only a level below one texel wide or high has blocks that are not
+        // whole: an odd edge's last texel belongs to no block.
+        const bool whole = belowWidth >= 2 && belowHeight >= 2;
+        for (uint32_t y = rows.top; y < rows.bottom; ++y) {
+            uint64_t* row = marks.Row(y);
+            uint32_t* out = level.Row(y);
+            const uint32_t* top = below.Row(2 * y);
+            const uint32_t* bottom = whole ? below.Row(2 * y + 1) : nullptr;
+            // A texel left over at an odd edge has no place above.
+            uint64_t* above = climbs && int32_t(y / 2) < nextHeight ? next.Row(y / 2) : nullptr;
+            const uint32_t aboveWidth = uint32_t(nextWidth);
+            bool marksAbove = false;
+            for (size_t w = 0; w < marks.wordsPerRow; ++w) {
+                uint64_t bits = row[w];
+                if (!bits) continue;
+                row[w] = 0;
+                for (; bits; bits &= bits - 1) {
+                    const uint32_t x = uint32_t(w * 64) + uint32_t(std::countr_zero(bits));
+                    if (whole) {
                         out[x] = WholeBlockMean(top + 2 * x, bottom + 2 * x);
                     } else {
                         TexelChannels mean = BlockMean(below, belowWidth, belowHeight,
                                                        int32_t(2 * x), int32_t(2 * y));
                         out[x] = PackColor(mean.a, mean.r, mean.g, mean.b);
                     }
-                    if (climbs && int32_t(x / 2) < nextWidth && int32_t(y / 2) < nextHeight)
-                        next.Mark(x / 2, y / 2);
-                });
+                    if (above && x / 2 < aboveWidth) {
+                        above[x / 128] |= uint64_t(1) << (x / 2 % 64);
+                        marksAbove = true;
+                    }
+                }
             }
-            if (FAILED(level.Unlock()) || FAILED(below.Unlock())) {
-                Clear();
-                IEX::ThrowText("TextureManager::Brightness can't unlock texture");
-            }
+            if (marksAbove) next.Spans(y / 2);
+        }
+        if (FAILED(level.Unlock()) || FAILED(below.Unlock())) {
+            Clear();
+            IEX::ThrowText("TextureManager::Brightness can't unlock texture");
         }
         spare = marks.words == marked_.data() ? &marked_ : &climbing_;
         marks = next;
         belowWidth = width;
         belowHeight = height;
     }
-    // Marks a chain too short took no notice of.
-    if (!marks.Empty()) marks.ClearRows(marks.rows.top, marks.rows.bottom);
     markedTop_ = markedBottom_ = 0;
 }
 
