@@ -61,28 +61,34 @@ struct MarkedTexels {
     }
 };
 
-constexpr const char* kBrightnessDescText =
-    "TextureManager::Brightness: Can't get description of Texture level 0";
-
 }  // namespace
 
 void DeferredMipmaps::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
-    if (BrightenLevel0(texture, x, y, amount, nullptr) && texture->GetLevelCount() > 1)
-        Remember(texture, x, y);
+    Describe(texture);
+    if (BrightenLevel0(texture, width0_, height0_, x, y, amount, nullptr) && levels_ > 1)
+        Remember(x, y);
 }
 
 void DeferredMipmaps::BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius,
                                      int amount) {
-    D3DSURFACE_DESC desc;
-    DescribeLevel0(texture, desc, kBrightnessDescText);
-    ForEachTexelOfSquare(desc.Width, desc.Height, x, y, radius,
+    Describe(texture);
+    ForEachTexelOfSquare(width0_, height0_, x, y, radius,
                          [&](int tx, int ty) { Brightness(texture, tx, ty, amount); });
 }
 
-void DeferredMipmaps::Remember(IDirect3DTexture8* texture, int x, int y) {
-    D3DSURFACE_DESC desc;
-    DescribeLevel0(texture, desc, kBrightnessDescText);
-    int32_t width = MipSide(int32_t(desc.Width), 1), height = MipSide(int32_t(desc.Height), 1);
+void DeferredMipmaps::Describe(IDirect3DTexture8* texture) {
+    if (texture == described_) return;
+    const D3DSURFACE_DESC desc = DescribeLevel0ForBrightness(texture);
+    described_ = texture;
+    width0_ = desc.Width;
+    height0_ = desc.Height;
+    width1_ = MipSide(int32_t(desc.Width), 1);
+    height1_ = MipSide(int32_t(desc.Height), 1);
+    levels_ = texture->GetLevelCount();
+}
+
+void DeferredMipmaps::Remember(int x, int y) {
+    const int32_t width = width1_, height = height1_;
     int32_t cx = x / 2, cy = y / 2;
     // Off an odd edge: no place in level 1, so nothing above changes.
     if (cx >= width || cy >= height) return;
@@ -105,6 +111,7 @@ void DeferredMipmaps::Forget() {
         marks.ClearRows(markedTop_, markedBottom_);
     }
     markedTop_ = markedBottom_ = 0;
+    described_ = nullptr;
 }
 
 void DeferredMipmaps::Clear() {

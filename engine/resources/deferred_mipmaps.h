@@ -25,12 +25,16 @@ class DeferredMipmaps {
     // last Apply. Raises the texts of TextureManager::UpdateMipmaps when a
     // level cannot be described, locked or unlocked.
     void Apply(IDirect3DTexture8* texture);
-    // Drops the remembered edits (the texture was rebuilt or replaced).
+    // Drops the remembered edits and what is known of the texture (it was
+    // rebuilt or replaced).
     void Forget();
     bool Pending() const { return markedTop_ < markedBottom_; }
 
   private:
-    void Remember(IDirect3DTexture8* texture, int x, int y);
+    // Level 0's size and the chain's length, asked of the texture once for
+    // as long as its edits go on (until Forget).
+    void Describe(IDirect3DTexture8* texture);
+    void Remember(int x, int y);
     // Zeroes every mark, also those of an Apply cut short.
     void Clear();
 
@@ -43,6 +47,10 @@ class DeferredMipmaps {
     // all zero between calls.
     std::vector<uint64_t> climbing_;
     int32_t markedWidth_ = 0, markedHeight_ = 0;
+    IDirect3DTexture8* described_ = nullptr;
+    uint32_t width0_ = 0, height0_ = 0;
+    int32_t width1_ = 0, height1_ = 0;
+    DWORD levels_ = 0;
     // The rows of marked_ that hold marks: empty when top >= bottom.
     uint32_t markedTop_ = 0, markedBottom_ = 0;
 };

@@ -31,12 +31,17 @@ inline uint32_t WholeBlockMean(const uint32_t* top, const uint32_t* bottom) {
     return ((even >> 2) & kEven) | (((odd >> 2) & kEven) << 8);
 }
 
+// Level 0's description; raises the texture manager's Brightness text when
+// it cannot be had.
+D3DSURFACE_DESC DescribeLevel0ForBrightness(IDirect3DTexture8* texture);
+
 // Level 0's texel (x, y) gains amount in every channel; false (and nothing
-// changed) when it lies outside. With blockMean and further levels, the
-// mean of the changed texel's block for level 1 is stored there. Raises the
-// texture manager's Brightness texts when level 0 cannot be described,
-// locked or unlocked.
-bool BrightenLevel0(IDirect3DTexture8* texture, int x, int y, int amount, TexelChannels* blockMean);
+// changed) when it lies outside a level 0 of width x height. With blockMean
+// and further levels, the mean of the changed texel's block for level 1 is
+// stored there. Raises the texture manager's Brightness texts when level 0
+// cannot be locked or unlocked.
+bool BrightenLevel0(IDirect3DTexture8* texture, uint32_t width, uint32_t height, int x, int y,
+                    int amount, TexelChannels* blockMean);
 
 // Calls edit(x + i, y + j) for i from -radius to radius (outer loop) and j
 // from -radius to radius, skipping texels outside a level 0 of that size.

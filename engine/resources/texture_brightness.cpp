@@ -42,27 +42,31 @@ TexelChannels BlockMean(const LockedLevel& level, int32_t width, int32_t height,
     return {mean(0), mean(1), mean(2), mean(3)};
 }
 
-bool BrightenLevel0(IDirect3DTexture8* texture, int x, int y, int amount,
-                    TexelChannels* blockMean) {
+D3DSURFACE_DESC DescribeLevel0ForBrightness(IDirect3DTexture8* texture) {
     D3DSURFACE_DESC desc;
     if (FAILED(texture->GetLevelDesc(0, &desc))) {
         IEX::ThrowText("TextureManager::Brightness: Can't get description of Texture level 0");
     }
-    bool inside = x >= 0 && y >= 0 && uint32_t(x) < desc.Width && uint32_t(y) < desc.Height;
+    return desc;
+}
+
+bool BrightenLevel0(IDirect3DTexture8* texture, uint32_t width, uint32_t height, int x, int y,
+                    int amount, TexelChannels* blockMean) {
+    bool inside = x >= 0 && y >= 0 && uint32_t(x) < width && uint32_t(y) < height;
     // The texel's row and the 2 x 2 block it belongs to; a point outside
     // changes nothing but is locked as before, whole.
     const uint32_t blockTop = inside ? uint32_t(y - y % 2) : 0;
     LockedLevel level =
-        inside ? LockedLevel(texture, 0, desc.Width, blockTop, std::min(blockTop + 2, desc.Height))
+        inside ? LockedLevel(texture, 0, width, blockTop, std::min(blockTop + 2, height))
                : LockedLevel(texture, 0);
-    if (!level.Locked() || !level.HasData() || !level.PitchHolds(desc.Width)) {
+    if (!level.Locked() || !level.HasData() || !level.PitchHolds(width)) {
         IEX::ThrowText("TextureManager::Brightness can't lock texture");
     }
     if (inside) {
         uint32_t& texel = level.Row(uint32_t(y))[x];
         texel = AddBrightness(texel, amount);
         if (blockMean && texture->GetLevelCount() > 1)
-            *blockMean = BlockMean(level, int32_t(desc.Width), int32_t(desc.Height), x, y);
+            *blockMean = BlockMean(level, int32_t(width), int32_t(height), x, y);
     }
     if (FAILED(level.Unlock())) IEX::ThrowText("TextureManager::Brightness can't unlock texture");
     return inside;
@@ -70,17 +74,15 @@ bool BrightenLevel0(IDirect3DTexture8* texture, int x, int y, int amount,
 
 void TextureManager::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
     TexelChannels above;
-    bool inside = BrightenLevel0(texture, x, y, amount, &above);
+    const D3DSURFACE_DESC desc = DescribeLevel0ForBrightness(texture);
+    bool inside = BrightenLevel0(texture, desc.Width, desc.Height, x, y, amount, &above);
     if (inside && texture->GetLevelCount() > 1)
         UpdateMipmaps(texture, x, y, above.a, above.r, above.g, above.b);
 }
 
 void TextureManager::BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius,
                                     int amount) {
-    D3DSURFACE_DESC desc;
-    if (FAILED(texture->GetLevelDesc(0, &desc))) {
-        IEX::ThrowText("TextureManager::Brightness: Can't get description of Texture level 0");
-    }
+    const D3DSURFACE_DESC desc = DescribeLevel0ForBrightness(texture);
     // Texels outside the texture change nothing, so only the part of the
     // square inside it is visited.
     ForEachTexelOfSquare(desc.Width, desc.Height, x, y, radius,

@@ -310,29 +310,50 @@ bool QuadTree::GlobalTexel(float coordinate, int& texel) const {
     return true;
 }
 
+QuadTree::AxisTexel QuadTree::AxisTexelOf(float coordinate) const {
+    AxisTexel axis;
+    axis.coordinate = coordinate;
+    axis.valid = GlobalTexel(coordinate, axis.texel);
+    return axis;
+}
+
+namespace {
+
+// The texel within its patch; -1 (never a texel of any patch) without one.
+int PatchTexelX(bool valid, int texel) {
+    return valid ? texel % QuadTree::kPatchTexels : -1;
+}
+
+int PatchTexelZ(bool valid, int texel) {
+    return valid ? QuadTree::kPatchTexels - 1 - texel % QuadTree::kPatchTexels : -1;
+}
+
+}  // namespace
+
 int QuadTree::TexelX(float x) const {
-    int g;
-    if (!GlobalTexel(x, g)) return -1;  // never a texel of any patch
-    return g % kPatchTexels;
+    const AxisTexel axis = AxisTexelOf(x);
+    return PatchTexelX(axis.valid, axis.texel);
 }
 
 int QuadTree::TexelZ(float z) const {
-    int g;
-    if (!GlobalTexel(z, g)) return -1;
-    return kPatchTexels - 1 - g % kPatchTexels;
+    const AxisTexel axis = AxisTexelOf(z);
+    return PatchTexelZ(axis.valid, axis.texel);
 }
 
 // The patch cell of (x, z), clamped to the terrain, answered from the
 // table IndexPatches made when the tree was built.
 const QTNode* QuadTree::FindPatchNode(float x, float z) const {
+    return FindPatchNode(AxisTexelOf(x), AxisTexelOf(z));
+}
+
+const QTNode* QuadTree::FindPatchNode(AxisTexel x, AxisTexel z) const {
     if (!root_ || patchAt_.empty()) return nullptr;
-    int gx, gz;
     int last = (1 << patchLevel_) - 1;
-    int px = GlobalTexel(x, gx) ? gx / kPatchTexels : (x > 0 ? last : 0);
-    int pz = GlobalTexel(z, gz) ? gz / kPatchTexels : (z > 0 ? last : 0);
-    px = px < 0 ? 0 : (px > last ? last : px);
-    pz = pz < 0 ? 0 : (pz > last ? last : pz);
-    return patchAt_[size_t(pz) * size_t(last + 1) + size_t(px)];
+    auto cell = [last](AxisTexel axis) {
+        int p = axis.valid ? axis.texel / kPatchTexels : (axis.coordinate > 0 ? last : 0);
+        return p < 0 ? 0 : (p > last ? last : p);
+    };
+    return patchAt_[size_t(cell(z)) * size_t(last + 1) + size_t(cell(x))];
 }
 
 // For each patch cell, the patch-level node under the cell's centre in
@@ -378,19 +399,25 @@ void QuadTree::UpdatePatchMipmaps() {
 }
 
 QTNodeTerraTex* QuadTree::PatchNodeAt(float x, float z) const {
+    return PatchNodeAt(AxisTexelOf(x), AxisTexelOf(z));
+}
+
+QTNodeTerraTex* QuadTree::PatchNodeAt(AxisTexel x, AxisTexel z) const {
     const QTNode* node = FindPatchNode(x, z);
     // The tree owns its nodes; the search is shared with the const readers.
     return node ? const_cast<QTNodeTerraTex*>(static_cast<const QTNodeTerraTex*>(node)) : nullptr;
 }
 
 void QuadTree::DarkenGround(float x, float z, int amount, int radius) {
-    QTNodeTerraTex* patch = PatchNodeAt(x, z);
+    // Each axis's texel is worked out once, for the patch and the texel in it.
+    const AxisTexel ax = AxisTexelOf(x), az = AxisTexelOf(z);
+    QTNodeTerraTex* patch = PatchNodeAt(ax, az);
     if (!patch || !patch->patchTexture) return;
+    const int tx = PatchTexelX(ax.valid, ax.texel), tz = PatchTexelZ(az.valid, az.texel);
     if (radius > 0)
-        patch->pendingMipmaps.BrightnessArea(patch->patchTexture, TexelX(x), TexelZ(z), radius,
-                                             -amount);
+        patch->pendingMipmaps.BrightnessArea(patch->patchTexture, tx, tz, radius, -amount);
     else
-        patch->pendingMipmaps.Brightness(patch->patchTexture, TexelX(x), TexelZ(z), -amount);
+        patch->pendingMipmaps.Brightness(patch->patchTexture, tx, tz, -amount);
 }
 
 }  // namespace I3D

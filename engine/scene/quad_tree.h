@@ -144,6 +144,15 @@ class QuadTree : public Renderable {
     void IndexVisibleSet();
     // Texel index across the whole terrain; false when not representable.
     bool GlobalTexel(float coordinate, int& texel) const;
+    // A coordinate's global texel, when it has one, along one axis.
+    struct AxisTexel {
+        bool valid = false;
+        int texel = 0;
+        float coordinate = 0;
+    };
+    AxisTexel AxisTexelOf(float coordinate) const;
+    const QTNode* FindPatchNode(AxisTexel x, AxisTexel z) const;
+    QTNodeTerraTex* PatchNodeAt(AxisTexel x, AxisTexel z) const;
 
     std::unique_ptr<QTNodeRoot> root_;
     IDirect3DTexture8* terrainTexture_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -108,6 +109,24 @@ TEST_F(DeferredMipmapsTest, ChangesOnlyLevelZeroUntilApplied) {
     pending.Forget();
     pending.Apply(tex.t);
     EXPECT_EQ(TexelAt(tex.t, 1, 1, 1), before[64 + 1 * 4 + 1]);
+}
+
+// The patch's texture is replaced (and the edits forgotten) between edits:
+// the edits that follow go by the new texture's size, not the old one's.
+TEST_F(DeferredMipmapsTest, AfterForgetEditsFollowTheNewTexture) {
+    DeferredMipmaps pending;
+    {
+        Owned old{Ground(8, 8)};
+        pending.Brightness(old.t, 3, 3, -16);
+    }  // released: the new texture may well take its place in memory
+    pending.Forget();
+    Owned replaced{Ground(33, 17)}, immediate{Ground(33, 17)};
+    for (auto [x, y] : {std::pair{30, 15}, std::pair{32, 16}, std::pair{4, 12}}) {
+        TextureManager::BrightnessArea(immediate.t, x, y, 1, -40);
+        pending.BrightnessArea(replaced.t, x, y, 1, -40);
+    }
+    pending.Apply(replaced.t);
+    EXPECT_EQ(AllTexels(replaced.t), AllTexels(immediate.t));
 }
 
 // A rectangle of level 0 changed under mip levels built from it: rebuilding
