@@ -14,10 +14,6 @@ namespace I3D {
 
 namespace {
 
-void DescribeLevel0(IDirect3DTexture8* texture, D3DSURFACE_DESC& desc, const char* text) {
-    if (FAILED(texture->GetLevelDesc(0, &desc))) IEX::ThrowText("%s", text);
-}
-
 // Rows top to bottom (exclusive); empty when top >= bottom.
 struct RowSpan {
     uint32_t top = 0, bottom = 0;
@@ -65,8 +61,9 @@ struct MarkedTexels {
 
 void DeferredMipmaps::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
     Describe(texture);
-    if (BrightenLevel0(texture, width0_, height0_, x, y, amount, nullptr) && levels_ > 1)
-        Remember(x, y);
+    if (x < 0 || y < 0 || uint32_t(x) >= width0_ || uint32_t(y) >= height0_) return;
+    if (held_.size() >= kHeldEdits) MakeHeldEdits(texture);
+    held_.push_back({uint32_t(x), uint32_t(y), amount});
 }
 
 void DeferredMipmaps::BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius,
@@ -78,6 +75,8 @@ void DeferredMipmaps::BrightnessArea(IDirect3DTexture8* texture, int x, int y, i
 
 void DeferredMipmaps::Describe(IDirect3DTexture8* texture) {
     if (texture == described_) return;
+    // What is held for another texture means nothing for this one.
+    Forget();
     const D3DSURFACE_DESC desc = DescribeLevel0ForBrightness(texture);
     described_ = texture;
     width0_ = desc.Width;
@@ -85,6 +84,32 @@ void DeferredMipmaps::Describe(IDirect3DTexture8* texture) {
     width1_ = MipSide(int32_t(desc.Width), 1);
     height1_ = MipSide(int32_t(desc.Height), 1);
     levels_ = texture->GetLevelCount();
+    held_.reserve(kHeldEdits);
+}
+
+void DeferredMipmaps::MakeHeldEdits(IDirect3DTexture8* texture) {
+    if (held_.empty()) return;
+    uint32_t top = UINT32_MAX, bottom = 0;
+    for (const Edit& edit : held_) {
+        top = std::min(top, edit.y);
+        bottom = std::max(bottom, edit.y + 1);
+    }
+    // Only the rows of the edits are locked, so a device copies only those.
+    LockedLevel level(texture, 0, width0_, top, bottom);
+    if (!level.Locked() || !level.HasData() || !level.PitchHolds(width0_)) {
+        Clear();
+        IEX::ThrowText("TextureManager::Brightness can't lock texture");
+    }
+    for (const Edit& edit : held_) {
+        uint32_t& texel = level.Row(edit.y)[edit.x];
+        texel = AddBrightness(texel, edit.amount);
+        if (levels_ > 1) Remember(int(edit.x), int(edit.y));
+    }
+    held_.clear();
+    if (FAILED(level.Unlock())) {
+        Clear();
+        IEX::ThrowText("TextureManager::Brightness can't unlock texture");
+    }
 }
 
 void DeferredMipmaps::Remember(int x, int y) {
@@ -106,6 +131,7 @@ void DeferredMipmaps::Remember(int x, int y) {
 }
 
 void DeferredMipmaps::Forget() {
+    held_.clear();
     if (Pending()) {
         MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
         marks.ClearRows(markedTop_, markedBottom_);
@@ -115,6 +141,7 @@ void DeferredMipmaps::Forget() {
 }
 
 void DeferredMipmaps::Clear() {
+    held_.clear();
     std::fill(marked_.begin(), marked_.end(), 0);
     std::fill(climbing_.begin(), climbing_.end(), 0);
     markedTop_ = markedBottom_ = 0;
@@ -125,26 +152,18 @@ void DeferredMipmaps::Clear() {
 // level are cleared row by row as they are taken.
 void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
     if (!Pending()) return;
-    D3DSURFACE_DESC desc;
-    try {
-        DescribeLevel0(texture, desc,
-                       "TextureManager::UpdateMipmaps: Can't get description of Texture level 0");
-    } catch (...) {
-        Clear();
-        throw;
-    }
-    const DWORD levels = texture->GetLevelCount();
-    // Marks made for a texture of another size have no meaning here.
-    if (levels < 2 || MipSide(int32_t(desc.Width), 1) != markedWidth_ ||
-        MipSide(int32_t(desc.Height), 1) != markedHeight_) {
+    if (texture != described_) {
         Forget();
         return;
     }
+    MakeHeldEdits(texture);
+    if (markedTop_ >= markedBottom_) return;
+    const DWORD levels = levels_;
     MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
     // Level 2 is the largest level climbing_ holds; level 3 goes back into
     // marked_, which is all zero by then, and so on in turn.
     std::vector<uint64_t>* spare = &climbing_;
-    int32_t belowWidth = int32_t(desc.Width), belowHeight = int32_t(desc.Height);
+    int32_t belowWidth = int32_t(width0_), belowHeight = int32_t(height0_);
     for (DWORD L = 1; L < levels && !marks.Empty(); ++L) {
         const int32_t width = MipSide(belowWidth, 1), height = MipSide(belowHeight, 1);
         const bool climbs = L + 1 < levels;

@@ -1,13 +1,17 @@
 #pragma once
-// Texel edits of one texture whose mip levels are brought up to date later,
-// all at once: an edit changes level 0 and remembers the texel; Apply then
-// recomputes, level by level, only the texels above the remembered ones,
-// each from the 2 x 2 block below it. The result is the one the texture
-// manager's immediate edits give, whatever the number and order of edits,
-// as long as nothing else writes the texture in between (call Apply first).
-// Ground that is darkened hundreds of times per frame pays one chain per
-// touched texel and frame instead of one chain per edit.
+// Texel edits of one texture that reach it later, all at once: an edit is
+// held, and Apply makes the held edits on level 0 in the order they came
+// (the same saturating sums), then recomputes, level by level, only the
+// texels above the edited ones, each from the 2 x 2 block below it. The
+// result is the one the texture manager's immediate edits give, whatever
+// the number and order of edits, as long as nothing else reads or writes
+// the texture in between (call Apply first). Ground that is darkened
+// hundreds of times per frame pays one lock per level and frame instead of
+// one per edit, and one chain per touched texel instead of one per edit.
+// At most kHeldEdits edits wait: the next one first makes them on level 0,
+// so a texture that is never drawn holds little.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,26 +21,40 @@ namespace I3D {
 
 class DeferredMipmaps {
   public:
-    // TextureManager::Brightness on level 0 alone; the same error texts.
+    static constexpr size_t kHeldEdits = 64;
+
+    // TextureManager::Brightness, held: level 0's texel gains amount (a
+    // texel outside changes nothing). Raises the texture manager's
+    // Brightness texts when level 0 cannot be described, locked or unlocked.
     void Brightness(IDirect3DTexture8* texture, int x, int y, int amount);
-    // TextureManager::BrightnessArea on level 0 alone.
+    // TextureManager::BrightnessArea, held.
     void BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius, int amount);
-    // Brings the mip levels of texture up to date with every edit since the
-    // last Apply. Raises the texts of TextureManager::UpdateMipmaps when a
-    // level cannot be described, locked or unlocked.
+    // Brings level 0 and the mip levels of texture up to date with every
+    // edit since the last Apply; edits of another texture are forgotten.
+    // Raises the texts of TextureManager::Brightness and UpdateMipmaps when
+    // a level cannot be locked or unlocked.
     void Apply(IDirect3DTexture8* texture);
-    // Drops the remembered edits and what is known of the texture (it was
-    // rebuilt or replaced).
+    // Drops the held edits, the marks and what is known of the texture (it
+    // was rebuilt or replaced).
     void Forget();
-    bool Pending() const { return markedTop_ < markedBottom_; }
+    bool Pending() const { return !held_.empty() || markedTop_ < markedBottom_; }
 
   private:
     // Level 0's size and the chain's length, asked of the texture once for
     // as long as its edits go on (until Forget).
     void Describe(IDirect3DTexture8* texture);
+    // Makes the held edits on level 0 and marks the texels above them.
+    void MakeHeldEdits(IDirect3DTexture8* texture);
     void Remember(int x, int y);
-    // Zeroes every mark, also those of an Apply cut short.
+    // Zeroes every mark and drops the held edits, also those of an Apply
+    // cut short.
     void Clear();
+
+    struct Edit {
+        uint32_t x, y;
+        int amount;
+    };
+    std::vector<Edit> held_;
 
     // Which level-1 texels lie above edited ones, one bit each, row by row
     // in rows of whole words: every patch that was ever darkened keeps it

@@ -93,11 +93,12 @@ class QuadTree : public Renderable {
                     IDirect3DTexture8* source, bool rebuildMipMaps);
     void RebuildPatchMipMaps();
     // Darkens the patch texture under (x, z) by amount: one texel, or the
-    // square of the given radius around it. The mip levels follow when the
-    // patch is drawn or UpdatePatchMipmaps is called.
+    // square of the given radius around it. The texture, level 0 and the
+    // mip levels, takes it when the patch is drawn or UpdatePatchMipmaps is
+    // called.
     void DarkenGround(float x, float z, int amount, int radius);
-    // Brings the mip levels of every patch up to date with its darkened
-    // ground (before the patch textures are read).
+    // Brings every patch texture up to date with its darkened ground (before
+    // the patch textures are read).
     void UpdatePatchMipmaps();
     // The ground under screen point (px, py) (the view-projection's -1..1
     // coordinates); level -1 when the point is not over the terrain.

@@ -143,7 +143,8 @@ class QTNodeTerraTex : public QTNodeTerra, public RenderableIndexTex2 {
     void Render(const RenderContext* context) override;
 
     IDirect3DTexture8* patchTexture = nullptr;
-    // Ground darkened since the mip levels were last brought up to date.
+    // Ground darkened since the texture was last brought up to date: level 0
+    // and the mip levels take it before the patch is drawn.
     DeferredMipmaps pendingMipmaps;
     // Whether levels 1 and up are built from level 0 as it stands (with the
     // pending darkening applied), so that a stamp may rebuild only the

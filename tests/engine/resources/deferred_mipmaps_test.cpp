@@ -95,20 +95,26 @@ TEST_F(DeferredMipmapsTest, GivesWhatImmediateEditsGive) {
     }
 }
 
-TEST_F(DeferredMipmapsTest, ChangesOnlyLevelZeroUntilApplied) {
+TEST_F(DeferredMipmapsTest, ChangesNothingUntilApplied) {
     Owned tex{Ground(8, 8)};
-    std::vector<uint32_t> before = AllTexels(tex.t);
+    const std::vector<uint32_t> before = AllTexels(tex.t);
     DeferredMipmaps pending;
     pending.Brightness(tex.t, 3, 3, -16);
+    pending.Brightness(tex.t, 30, 3, -16);  // outside: nothing to hold
     EXPECT_TRUE(pending.Pending());
-    std::vector<uint32_t> after = AllTexels(tex.t);
-    EXPECT_NE(after[3 * 8 + 3], before[3 * 8 + 3]);
-    after[3 * 8 + 3] = before[3 * 8 + 3];
-    EXPECT_EQ(after, before);
-    // A rebuilt texture forgets the edits: nothing above level 0 follows.
+    EXPECT_EQ(AllTexels(tex.t), before);
+    // A rebuilt texture forgets the edits: nothing follows.
     pending.Forget();
+    EXPECT_FALSE(pending.Pending());
     pending.Apply(tex.t);
-    EXPECT_EQ(TexelAt(tex.t, 1, 1, 1), before[64 + 1 * 4 + 1]);
+    EXPECT_EQ(AllTexels(tex.t), before);
+    // Edits held for one texture are not made on another.
+    Owned other{Ground(8, 8)};
+    pending.Brightness(tex.t, 3, 3, -16);
+    pending.Apply(other.t);
+    EXPECT_FALSE(pending.Pending());
+    EXPECT_EQ(AllTexels(other.t), before);
+    EXPECT_EQ(AllTexels(tex.t), before);
 }
 
 // The patch's texture is replaced (and the edits forgotten) between edits:
