@@ -33,12 +33,6 @@ void UnpackColor(uint32_t color, int& a, int& r, int& g, int& b) {
     b = int(color & 0xFF);
 }
 
-uint32_t AddBrightness(uint32_t color, int amount) {
-    int a, r, g, b;
-    UnpackColor(color, a, r, g, b);
-    return PackColor(a + amount, r + amount, g + amount, b + amount);
-}
-
 uint32_t LerpColor(uint32_t c0, uint32_t c1, float t) {
     int a0, r0, g0, b0, a1, r1, g1, b1;
     UnpackColor(c0, a0, r0, g0, b0);

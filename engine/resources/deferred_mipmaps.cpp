@@ -59,11 +59,11 @@ struct MarkedTexels {
 
 }  // namespace
 
-void DeferredMipmaps::Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
+void DeferredMipmaps::BrightnessSlowly(IDirect3DTexture8* texture, int x, int y, int amount) {
     Describe(texture);
     if (x < 0 || y < 0 || uint32_t(x) >= width0_ || uint32_t(y) >= height0_) return;
-    if (held_.size() >= kHeldEdits) MakeHeldEdits(texture);
-    held_.push_back({uint32_t(x), uint32_t(y), amount});
+    if (heldCount_ >= kHeldEdits) MakeHeldEdits(texture);
+    Hold(uint32_t(x), uint32_t(y), amount);
 }
 
 void DeferredMipmaps::BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius,
@@ -84,54 +84,46 @@ void DeferredMipmaps::Describe(IDirect3DTexture8* texture) {
     width1_ = MipSide(int32_t(desc.Width), 1);
     height1_ = MipSide(int32_t(desc.Height), 1);
     levels_ = texture->GetLevelCount();
-    held_.reserve(kHeldEdits);
 }
 
 void DeferredMipmaps::MakeHeldEdits(IDirect3DTexture8* texture) {
-    if (held_.empty()) return;
-    uint32_t top = UINT32_MAX, bottom = 0;
-    for (const Edit& edit : held_) {
-        top = std::min(top, edit.y);
-        bottom = std::max(bottom, edit.y + 1);
-    }
+    if (heldCount_ == 0) return;
     // Only the rows of the edits are locked, so a device copies only those.
-    LockedLevel level(texture, 0, width0_, top, bottom);
+    LockedLevel level(texture, 0, width0_, heldTop_, heldBottom_);
     if (!level.Locked() || !level.HasData() || !level.PitchHolds(width0_)) {
         Clear();
         IEX::ThrowText("TextureManager::Brightness can't lock texture");
     }
-    for (const Edit& edit : held_) {
+    const bool climbs = levels_ > 1;
+    if (climbs && (markedWidth_ != width1_ || markedHeight_ != height1_)) {
+        marked_.assign(WordsPerRow(width1_) * size_t(height1_), 0);
+        markedWidth_ = width1_;
+        markedHeight_ = height1_;
+        markedTop_ = markedBottom_ = 0;
+    }
+    MarkedTexels marks{marked_.data(), WordsPerRow(width1_), {markedTop_, markedBottom_}};
+    if (marks.Empty()) marks.rows = {UINT32_MAX, 0};
+    for (size_t i = 0; i < heldCount_; ++i) {
+        const Edit edit = held_[i];
         uint32_t& texel = level.Row(edit.y)[edit.x];
         texel = AddBrightness(texel, edit.amount);
-        if (levels_ > 1) Remember(int(edit.x), int(edit.y));
+        // Off an odd edge: no place in level 1, so nothing above changes.
+        const uint32_t cx = edit.x / 2, cy = edit.y / 2;
+        if (climbs && cx < uint32_t(width1_) && cy < uint32_t(height1_)) marks.Mark(cx, cy);
     }
-    held_.clear();
+    if (!marks.Empty()) {
+        markedTop_ = marks.rows.top;
+        markedBottom_ = marks.rows.bottom;
+    }
+    DropHeldEdits();
     if (FAILED(level.Unlock())) {
         Clear();
         IEX::ThrowText("TextureManager::Brightness can't unlock texture");
     }
 }
 
-void DeferredMipmaps::Remember(int x, int y) {
-    const int32_t width = width1_, height = height1_;
-    int32_t cx = x / 2, cy = y / 2;
-    // Off an odd edge: no place in level 1, so nothing above changes.
-    if (cx >= width || cy >= height) return;
-    if (markedWidth_ != width || markedHeight_ != height) {
-        marked_.assign(WordsPerRow(width) * size_t(height), 0);
-        markedWidth_ = width;
-        markedHeight_ = height;
-        markedTop_ = markedBottom_ = 0;
-    }
-    MarkedTexels marks{marked_.data(), WordsPerRow(width), {markedTop_, markedBottom_}};
-    if (marks.Empty()) marks.rows = {UINT32_MAX, 0};
-    marks.Mark(uint32_t(cx), uint32_t(cy));
-    markedTop_ = marks.rows.top;
-    markedBottom_ = marks.rows.bottom;
-}
-
 void DeferredMipmaps::Forget() {
-    held_.clear();
+    DropHeldEdits();
     if (Pending()) {
         MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
         marks.ClearRows(markedTop_, markedBottom_);
@@ -141,7 +133,7 @@ void DeferredMipmaps::Forget() {
 }
 
 void DeferredMipmaps::Clear() {
-    held_.clear();
+    DropHeldEdits();
     std::fill(marked_.begin(), marked_.end(), 0);
     std::fill(climbing_.begin(), climbing_.end(), 0);
     markedTop_ = markedBottom_ = 0;

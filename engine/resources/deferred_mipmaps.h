@@ -26,7 +26,15 @@ class DeferredMipmaps {
     // TextureManager::Brightness, held: level 0's texel gains amount (a
     // texel outside changes nothing). Raises the texture manager's
     // Brightness texts when level 0 cannot be described, locked or unlocked.
-    void Brightness(IDirect3DTexture8* texture, int x, int y, int amount);
+    // The usual edit, of the texture described and with room to wait, is
+    // taken here without a call.
+    void Brightness(IDirect3DTexture8* texture, int x, int y, int amount) {
+        if (texture == described_ && heldCount_ < kHeldEdits && uint32_t(x) < width0_ &&
+            uint32_t(y) < height0_)
+            Hold(uint32_t(x), uint32_t(y), amount);
+        else
+            BrightnessSlowly(texture, x, y, amount);
+    }
     // TextureManager::BrightnessArea, held.
     void BrightnessArea(IDirect3DTexture8* texture, int x, int y, int radius, int amount);
     // Brings level 0 and the mip levels of texture up to date with every
@@ -37,24 +45,40 @@ class DeferredMipmaps {
     // Drops the held edits, the marks and what is known of the texture (it
     // was rebuilt or replaced).
     void Forget();
-    bool Pending() const { return !held_.empty() || markedTop_ < markedBottom_; }
+    bool Pending() const { return heldCount_ > 0 || markedTop_ < markedBottom_; }
 
   private:
+    struct Edit {
+        uint32_t x, y;
+        int amount;
+    };
+
+    void Hold(uint32_t x, uint32_t y, int amount) {
+        held_[heldCount_++] = {x, y, amount};
+        heldTop_ = y < heldTop_ ? y : heldTop_;
+        heldBottom_ = y + 1 > heldBottom_ ? y + 1 : heldBottom_;
+    }
+    // Brightness for a texture not yet described, a texel outside or a
+    // full list of held edits.
+    void BrightnessSlowly(IDirect3DTexture8* texture, int x, int y, int amount);
     // Level 0's size and the chain's length, asked of the texture once for
     // as long as its edits go on (until Forget).
     void Describe(IDirect3DTexture8* texture);
     // Makes the held edits on level 0 and marks the texels above them.
     void MakeHeldEdits(IDirect3DTexture8* texture);
-    void Remember(int x, int y);
     // Zeroes every mark and drops the held edits, also those of an Apply
     // cut short.
     void Clear();
+    void DropHeldEdits() {
+        heldCount_ = 0;
+        heldTop_ = UINT32_MAX;
+        heldBottom_ = 0;
+    }
 
-    struct Edit {
-        uint32_t x, y;
-        int amount;
-    };
-    std::vector<Edit> held_;
+    Edit held_[kHeldEdits];
+    size_t heldCount_ = 0;
+    // The rows of level 0 the held edits lie in: empty when top >= bottom.
+    uint32_t heldTop_ = UINT32_MAX, heldBottom_ = 0;
 
     // Which level-1 texels lie above edited ones, one bit each, row by row
     // in rows of whole words: every patch that was ever darkened keeps it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace I3D {
 namespace {
@@ -24,6 +25,23 @@ TEST(ResourcesColor, UnpackGivesTheFourChannels) {
 TEST(ResourcesColor, AddBrightnessDarkensAlphaTooAndClamps) {
     EXPECT_EQ(AddBrightness(PackColor(200, 100, 50, 10), -16), PackColor(184, 84, 34, 0));
     EXPECT_EQ(AddBrightness(PackColor(250, 0, 0, 0), 10), PackColor(255, 10, 10, 10));
+}
+
+// Every channel value with every amount that clamps nothing, something or
+// everything, in every channel: each channel on its own, as if unpacked,
+// added and packed again, whatever its neighbours hold.
+TEST(ResourcesColor, AddBrightnessIsThePackedSumOfEachChannel) {
+    int wrong = 0;
+    for (int amount = -300; amount <= 300; ++amount)
+        for (int v = 0; v < 256; ++v) {
+            const int a = v, r = 255 - v, g = (v * 7) % 256, b = (v * 13 + 5) % 256;
+            const uint32_t expected = PackColor(a + amount, r + amount, g + amount, b + amount);
+            if (AddBrightness(PackColor(a, r, g, b), amount) != expected && ++wrong < 5)
+                ADD_FAILURE() << "value " << v << " amount " << amount;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(AddBrightness(0x80FF0001u, INT32_MIN), 0u);
+    EXPECT_EQ(AddBrightness(0x80FF0001u, INT32_MAX), 0xFFFFFFFFu);
 }
 
 TEST(ResourcesColor, LerpWeightsTheFirstColourAndTruncates) {
