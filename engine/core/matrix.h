@@ -4,6 +4,7 @@
 // first. The memory layout (row-major) is the one the device takes as is.
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace I3D {
@@ -162,6 +163,63 @@ struct Matrix4 {
         return &m[0][0];
     }
 };
+
+// Translation(p) * m and m * Translation(p), to the bit, without the
+// multiplications by the translation's zeros and ones. A product's sum
+// starts at +0 and so is never -0: adding the +-0 that a zero times a
+// finite entry gives leaves it as it is, and those terms can go. An entry
+// that is not finite would make them NaN instead, so such a matrix takes
+// the full product.
+namespace matrix_rows {
+using Row = float __attribute__((vector_size(16)));
+using Mask = int __attribute__((vector_size(16)));
+
+inline void Load(const Matrix4& m, Row (&rows)[4]) {
+    std::memcpy(rows, m.m, sizeof rows);
+}
+inline Matrix4 Store(const Row (&rows)[4]) {
+    Matrix4 r;
+    std::memcpy(r.m, rows, sizeof rows);
+    return r;
+}
+// A finite x times 0 is +-0, anything else NaN, which the sum keeps.
+inline bool AllFinite(const Row (&rows)[4]) {
+    Row z = rows[0] * 0.0f + rows[1] * 0.0f + rows[2] * 0.0f + rows[3] * 0.0f;
+    Mask nan = z != z;
+    uint64_t half[2];
+    std::memcpy(half, &nan, sizeof half);
+    return (half[0] | half[1]) == 0;
+}
+}  // namespace matrix_rows
+
+// Rows 0 to 2 of the translation pick m's row of the same number (0 plus
+// it); row 3 is the full sum p.x m0 + p.y m1 + p.z m2 + 1 m3, and 1 times
+// an entry is the entry.
+inline Matrix4 TranslateThen(const Vector3& p, const Matrix4& m) {
+    using namespace matrix_rows;
+    Row in[4];
+    Load(m, in);
+    if (!AllFinite(in)) return Matrix4::Translation(p) * m;
+    Row out[4] = {Row{} + in[0], Row{} + in[1], Row{} + in[2], Row{} + p.x * in[0]};
+    out[3] = out[3] + p.y * in[1];
+    out[3] = out[3] + p.z * in[2];
+    out[3] = out[3] + in[3];
+    return Store(out);
+}
+
+// Entry (i, j) of m T for j < 3 is 0 + m[i][j] + m[i][3] p_j, and (i, 3) is
+// 0 + m[i][3]; a row at a time that is 0 + row i + m[i][3] (p, 0), the
+// last term adding +-0 to the fourth entry.
+inline Matrix4 ThenTranslate(const Matrix4& m, const Vector3& p) {
+    using namespace matrix_rows;
+    Row in[4];
+    Load(m, in);
+    if (!AllFinite(in)) return m * Matrix4::Translation(p);
+    const Row shift = {p.x, p.y, p.z, 0.0f};
+    Row out[4] = {(Row{} + in[0]) + m.m[0][3] * shift, (Row{} + in[1]) + m.m[1][3] * shift,
+                  (Row{} + in[2]) + m.m[2][3] * shift, (Row{} + in[3]) + m.m[3][3] * shift};
+    return Store(out);
+}
 
 // p * M with w = 1, divided by the resulting w unless it is 0.
 Vector3 TransformCoord(const Vector3& p, const Matrix4& mat);

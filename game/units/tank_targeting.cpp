@@ -63,11 +63,15 @@ UnitPivots Tank::Pivots() const {
 UnitPoseCache::GunFrameAtOrigin Tank::GunFrameAtOrigin() const {
     Vector3 normal(0, 1, 0);
     if (create.scene) normal = poses_.Normal(*create.scene, hull.position.x, hull.position.z);
-    return poses_.GunAtOrigin(Pivots(), heading, normal, turretAngle, gunPitch);
+    return poses_.GunAtOriginInverted(Pivots(), heading, normal, turretAngle, gunPitch);
 }
 
+// The same gun frame as GunFrameAtOrigin, without the inverse firing has no
+// use for.
 I3D::Matrix4 Tank::GunAtOrigin() const {
-    return GunFrameAtOrigin().gun;
+    Vector3 normal(0, 1, 0);
+    if (create.scene) normal = poses_.Normal(*create.scene, hull.position.x, hull.position.z);
+    return poses_.GunAtOrigin(Pivots(), heading, normal, turretAngle, gunPitch);
 }
 
 void Tank::Aim(const Vector3& point) {

@@ -9,13 +9,13 @@ using I3D::Matrix4;
 using I3D::Vector3;
 
 Matrix4 RotationYAbout(float angle, float px, float pz) {
-    return Matrix4::Translation(-px, 0, -pz) * Matrix4::RotationY(angle) *
-           Matrix4::Translation(px, 0, pz);
+    return I3D::ThenTranslate(I3D::TranslateThen({-px, 0, -pz}, Matrix4::RotationY(angle)),
+                              {px, 0, pz});
 }
 
 Matrix4 RotationXAbout(float angle, float py, float pz) {
-    return Matrix4::Translation(0, -py, -pz) * Matrix4::RotationX(angle) *
-           Matrix4::Translation(0, py, pz);
+    return I3D::ThenTranslate(I3D::TranslateThen({0, -py, -pz}, Matrix4::RotationX(angle)),
+                              {0, py, pz});
 }
 
 Matrix4 Tilt(const Vector3& normal, float heading) {
@@ -34,8 +34,7 @@ Matrix4 OrientOnGround(const Vector3& position, float heading, const Vector3& no
 }
 
 Matrix4 TiltAboutPivot(const UnitPivots& p, float heading, const Vector3& normal) {
-    return Matrix4::Translation(-p.pitchRoll) * Tilt(normal, heading) *
-           Matrix4::Translation(p.pitchRoll);
+    return I3D::ThenTranslate(I3D::TranslateThen(-p.pitchRoll, Tilt(normal, heading)), p.pitchRoll);
 }
 
 Matrix4 HeadingTurn(const UnitPivots& p, float heading) {
@@ -50,15 +49,15 @@ Matrix4 GunFrame(const UnitPivots& p, const Matrix4& tilt, const Matrix4& headin
 
 Matrix4 HullMatrix(const UnitPivots& p, const Vector3& position, float heading,
                    const Vector3& normal) {
-    return TiltAboutPivot(p, heading, normal) * HeadingTurn(p, heading) *
-           Matrix4::Translation(position);
+    return I3D::ThenTranslate(TiltAboutPivot(p, heading, normal) * HeadingTurn(p, heading),
+                              position);
 }
 
 Matrix4 GunMatrix(const UnitPivots& p, const Vector3& position, float heading,
                   const Vector3& normal, float turretAngle, float gunPitch) {
-    return GunFrame(p, TiltAboutPivot(p, heading, normal), HeadingTurn(p, heading), turretAngle,
-                    gunPitch) *
-           Matrix4::Translation(position);
+    return I3D::ThenTranslate(GunFrame(p, TiltAboutPivot(p, heading, normal),
+                                       HeadingTurn(p, heading), turretAngle, gunPitch),
+                              position);
 }
 
 float HeadingOf(float dx, float dz) {

@@ -31,20 +31,26 @@ const Matrix4& UnitPoseCache::Frame(const AimKey& key) {
 
 Matrix4 UnitPoseCache::Hull(const UnitPivots& pivots, const Vector3& position, float heading,
                             const Vector3& normal) {
-    return Tilt(pivots, heading, normal) * Turn(pivots, heading) * Matrix4::Translation(position);
+    return I3D::ThenTranslate(Tilt(pivots, heading, normal) * Turn(pivots, heading), position);
 }
 
 Matrix4 UnitPoseCache::Gun(const UnitPivots& pivots, const Vector3& position, float heading,
                            const Vector3& normal, float turretAngle, float gunPitch) {
-    return Frame({pivots, heading, normal, turretAngle, gunPitch}) * Matrix4::Translation(position);
+    return I3D::ThenTranslate(Frame({pivots, heading, normal, turretAngle, gunPitch}), position);
 }
 
-UnitPoseCache::GunFrameAtOrigin UnitPoseCache::GunAtOrigin(const UnitPivots& pivots, float heading,
-                                                           const Vector3& normal, float turretAngle,
-                                                           float gunPitch) {
+Matrix4 UnitPoseCache::GunAtOrigin(const UnitPivots& pivots, float heading, const Vector3& normal,
+                                   float turretAngle, float gunPitch) {
+    return I3D::ThenTranslate(Frame({pivots, heading, normal, turretAngle, gunPitch}), Vector3());
+}
+
+UnitPoseCache::GunFrameAtOrigin UnitPoseCache::GunAtOriginInverted(const UnitPivots& pivots,
+                                                                   float heading,
+                                                                   const Vector3& normal,
+                                                                   float turretAngle,
+                                                                   float gunPitch) {
     GunFrameAtOrigin frame;
-    frame.gun =
-        Frame({pivots, heading, normal, turretAngle, gunPitch}) * Matrix4::Translation(Vector3());
+    frame.gun = GunAtOrigin(pivots, heading, normal, turretAngle, gunPitch);
     frame.invertible = frame.gun.Inverse(frame.inverse);
     return frame;
 }

@@ -57,8 +57,12 @@ class UnitPoseCache {
                       const I3D::Vector3& normal);
     I3D::Matrix4 Gun(const UnitPivots& pivots, const I3D::Vector3& position, float heading,
                      const I3D::Vector3& normal, float turretAngle, float gunPitch);
-    GunFrameAtOrigin GunAtOrigin(const UnitPivots& pivots, float heading,
-                                 const I3D::Vector3& normal, float turretAngle, float gunPitch);
+    // Firing needs no inverse; only aiming pays for one.
+    I3D::Matrix4 GunAtOrigin(const UnitPivots& pivots, float heading, const I3D::Vector3& normal,
+                             float turretAngle, float gunPitch);
+    GunFrameAtOrigin GunAtOriginInverted(const UnitPivots& pivots, float heading,
+                                         const I3D::Vector3& normal, float turretAngle,
+                                         float gunPitch);
 
   private:
     struct NormalKey {

@@ -166,3 +166,25 @@ TEST(Matrix, ProductAndInverseGiveTheBitsOfTheTextbookSums) {
         ASSERT_TRUE(SameBits(fast, slow)) << n;
     }
 }
+
+TEST(Matrix, TranslationProductsGiveTheBitsOfTheFullProducts) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> angle(-4.0f, 4.0f);
+    std::uniform_real_distribution<float> place(-500.0f, 500.0f);
+    static const float kSpecial[] = {0.0f, -0.0f, 1e-40f, -1e-40f, 3e38f, INFINITY, NAN};
+    std::uniform_int_distribution<int> pick(0, 13);
+    auto coordinate = [&] {
+        int p = pick(random);
+        return p < 7 ? kSpecial[p] : place(random);
+    };
+    for (int n = 0; n < 4000; ++n) {
+        // Rotations with exact zeros in them, as the unit builders pass, and
+        // awkward matrices with underflowing products and entries that are
+        // not finite.
+        Matrix4 m = n % 2 ? Awkward(random)
+                          : Matrix4::RotationY(angle(random)) * Matrix4::RotationX(angle(random));
+        Vector3 p(coordinate(), coordinate(), coordinate());
+        ASSERT_TRUE(SameBits(TranslateThen(p, m), Matrix4::Translation(p) * m)) << n;
+        ASSERT_TRUE(SameBits(ThenTranslate(m, p), m * Matrix4::Translation(p))) << n;
+    }
+}
