@@ -69,6 +69,9 @@ float HeadingOf(float dx, float dz) {
 
 float NearestTurn(float angle) {
     constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+    // Within 3 of zero every other candidate lies more than 2 pi - 3 away,
+    // far beyond any rounding, so k = 0 (angle + 0, which makes -0 +0) wins.
+    if (std::fabs(angle) <= 3.0f) return angle + 0.0f;
     float best = angle - 2 * kTwoPi;
     for (int k = -1; k <= 2; ++k) {
         float candidate = angle + float(k) * kTwoPi;

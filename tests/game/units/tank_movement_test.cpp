@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/exceptions.h"
 
@@ -355,6 +357,32 @@ TEST(UnitMatrices, NearestTurnAndHeading) {
     EXPECT_FLOAT_EQ(IGAME::HeadingOf(-1, 0), -kPi / 2);
     EXPECT_FLOAT_EQ(IGAME::HeadingOf(0, -1), kPi);
     EXPECT_FLOAT_EQ(IGAME::HeadingOf(1, 1), kPi / 4);
+}
+
+// The candidate search over every k, which the quick answer near zero must
+// match to the bit: at its edge, just past it, at the half turns, for -0.
+TEST(UnitMatrices, NearestTurnGivesTheBitsOfTheFullSearch) {
+    auto search = [](float angle) {
+        constexpr float kTwoPi = 2 * kPi;
+        float best = angle - 2 * kTwoPi;
+        for (int k = -1; k <= 2; ++k) {
+            float candidate = angle + float(k) * kTwoPi;
+            if (std::fabs(candidate) < std::fabs(best)) best = candidate;
+        }
+        return best;
+    };
+    std::vector<float> angles = {0.0f, -0.0f, 1e-40f, -1e-40f, kPi, -kPi, 2 * kPi, -2 * kPi};
+    for (float edge : {3.0f, -3.0f})
+        for (float a = edge, b = edge; std::fabs(a - edge) < 1e-5f;
+             a = std::nextafter(a, 0.0f), b = std::nextafter(b, 2 * edge)) {
+            angles.push_back(a);
+            angles.push_back(b);
+        }
+    for (float a = -15.0f; a <= 15.0f; a += 0.0137f) angles.push_back(a);
+    for (float a : angles) {
+        float fast = IGAME::NearestTurn(a), slow = search(a);
+        EXPECT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << a;
+    }
 }
 
 }  // namespace
