@@ -29,7 +29,10 @@ bool Matrix4::Inverse(Matrix4& out) const {
     // Gauss-Jordan elimination with partial pivoting, in double precision,
     // over the matrix beside the identity. A row is worked on two entries at
     // a time; every entry sees the same operations in the same order as it
-    // would one by one.
+    // would one by one. Once column col is done, no step reads the left
+    // half's columns up to col again (pivots and factors come from later
+    // columns, the result from the right half), so a pair holding only such
+    // columns is no longer worked on.
     using Pair = double __attribute__((vector_size(16)));
     struct Row {
         Pair pairs[4];
@@ -51,15 +54,16 @@ bool Matrix4::Inverse(Matrix4& out) const {
         if (std::fabs(a[pivot].At(col)) < 1e-12) return false;
         if (pivot != col) std::swap(a[pivot], a[col]);
         double inv = 1.0 / a[col].At(col);
+        const int live = (col + 1) / 2;
 #pragma GCC unroll 4
-        for (int j = 0; j < 4; ++j) a[col].pairs[j] *= inv;
+        for (int j = live; j < 4; ++j) a[col].pairs[j] *= inv;
 #pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) {
             if (r == col) continue;
             double f = a[r].At(col);
             if (f == 0) continue;
 #pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) a[r].pairs[j] -= f * a[col].pairs[j];
+            for (int j = live; j < 4; ++j) a[r].pairs[j] -= f * a[col].pairs[j];
         }
     }
 #pragma GCC unroll 4
