@@ -19,7 +19,8 @@ bool ColumnOf(float scaled, int32_t n, int32_t& column) {
 // First and last index of a query range, clamped to [0, n) before the loop
 // so that a huge radius never walks billions of skipped indices. The
 // indices visited are the same as truncating and skipping outside ones.
-bool ClampedRange(float low, float high, int32_t n, int32_t& first, int32_t& last) {
+[[gnu::always_inline]] inline bool ClampedRange(float low, float high, int32_t n, int32_t& first,
+                                                int32_t& last) {
     if (std::isnan(low) || std::isnan(high) || n <= 0) return false;
     if (low >= float(n) || high <= -1.0f) return false;
     first = low <= 0.0f ? 0 : int32_t(low);
@@ -215,30 +216,46 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
                       (cz + radius + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j0, j1))
         return;
     const float r2 = radius * radius;
+    // Members in locals: appending to out could otherwise reload them
+    // after every hit.
+    const GridCell* const cells = cells_;
+    const int64_t wordsPerColumn = wordsPerColumn_, cellsZ = cellsZ_;
+    const uint64_t* const occupied = QueryBits(kind, anyKind).data();
+    auto visit = [&](const GridCell& cell) __attribute__((always_inline)) {
+        const GridCell::Entry* entries = cell.Entries();
+        const int32_t count = cell.Count();
+        for (int32_t k = 0; k < count; ++k) {
+            const GridCell::Entry& entry = entries[k];
+            if (!anyKind && entry.kind != kind) continue;
+            float dx = entry.pos[0] - cx, dz = entry.pos[2] - cz;
+            if (dx * dx + dz * dz < r2) out.Append(entry.object);
+        }
+    };
+    // The rows from j0 in the first word and up to j1 in the last, the same
+    // for every column of the square; rows in increasing order, as a walk
+    // over every cell would go.
     const int32_t w0 = j0 / 64, w1 = j1 / 64;
-    const std::vector<uint64_t>& occupied = QueryBits(kind, anyKind);
-    for (int32_t i = i0; i <= i1; ++i) {
-        const uint64_t* column = &occupied[size_t(int64_t(i) * wordsPerColumn_)];
+    const uint64_t firstRows = ~uint64_t(0) << (j0 % 64);
+    const uint64_t lastRows = j1 % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (j1 % 64 + 1)) - 1;
+    if (w0 == w1) {
+        // Squares of up to 64 rows within one word: most queries.
+        const uint64_t rows = firstRows & lastRows;
+        for (int64_t i = i0; i <= i1; ++i) {
+            const GridCell* column = cells + i * cellsZ + int64_t(w0) * 64;
+            for (uint64_t bits = occupied[i * wordsPerColumn + w0] & rows; bits; bits &= bits - 1)
+                visit(column[__builtin_ctzll(bits)]);
+        }
+        return;
+    }
+    for (int64_t i = i0; i <= i1; ++i) {
+        const uint64_t* column = occupied + i * wordsPerColumn;
         for (int32_t w = w0; w <= w1; ++w) {
             uint64_t bits = column[w];
-            if (w == w0) bits &= ~uint64_t(0) << (j0 % 64);
-            if (w == w1 && j1 % 64 != 63) bits &= (uint64_t(1) << (j1 % 64 + 1)) - 1;
-            // Rows in increasing order, as a walk over every cell would go.
-            for (; bits; bits &= bits - 1)
-                VisitCell(i, w * 64 + __builtin_ctzll(bits), cx, cz, r2, out, kind, anyKind);
+            if (w == w0) bits &= firstRows;
+            if (w == w1) bits &= lastRows;
+            const GridCell* word = cells + i * cellsZ + int64_t(w) * 64;
+            for (; bits; bits &= bits - 1) visit(word[__builtin_ctzll(bits)]);
         }
-    }
-}
-
-void LUT2D::VisitCell(int32_t i, int32_t j, float cx, float cz, float r2,
-                      GrowableArray<ManagedObject*>& out, const void* kind, bool anyKind) const {
-    const GridCell& cell = cells_[CellIndex(i, j)];
-    const GridCell::Entry* entries = cell.Entries();
-    for (int32_t k = 0; k < cell.Count(); ++k) {
-        const GridCell::Entry& entry = entries[k];
-        if (!anyKind && entry.kind != kind) continue;
-        float dx = entry.pos[0] - cx, dz = entry.pos[2] - cz;
-        if (dx * dx + dz * dz < r2) out.Append(entry.object);
     }
 }
 

@@ -121,8 +121,6 @@ class LUT2D : public SpaceManagerInterface {
     KindBits* BitsOfKind(const void* kind, bool registerNew);
     const std::vector<uint64_t>& QueryBits(const void* kind, bool anyKind) const;
     int64_t CellIndex(int32_t i, int32_t j) const { return int64_t(i) * cellsZ_ + j; }
-    void VisitCell(int32_t i, int32_t j, float cx, float cz, float r2,
-                   GrowableArray<ManagedObject*>& out, const void* kind, bool anyKind) const;
 
     int32_t cellsX_ = 0;
     int32_t cellsZ_ = 0;

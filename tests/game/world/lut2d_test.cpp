@@ -200,9 +200,12 @@ TEST_F(Lut2dTest, KindQueriesMatchAWalkOverEveryCell) {
                 }
         return out;
     };
-    for (int round = 0; round < 2; ++round) {
+    // Twice on one shape (the second after a re-Init), then with 200 rows,
+    // where a query's rows run over more than one word of a column's bits.
+    const int32_t rows[] = {32, 32, 200};
+    for (int round = 0; round < 3; ++round) {
         things_.clear();
-        grid_.Init(32, 32, 320.0f, 320.0f);
+        grid_.Init(32, rows[round], 320.0f, 320.0f);
         for (int step = 0; step < 3000; ++step) {
             uint32_t action = next() % 4;
             if (things_.empty() || action == 0) {
