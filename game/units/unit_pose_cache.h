@@ -7,6 +7,7 @@
 // unit_matrices.h take them, so a kept matrix is always the one the builder
 // would give.
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/matrix.h"
@@ -16,13 +17,29 @@ namespace IGAME {
 
 class UnitScene;
 
-// One value with the inputs it was made from.
+// Whether a and b hold the same bits (-0 and +0 differ, a NaN matches
+// only its own bits), the way the keys below are compared.
+inline bool SameBits(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+inline bool SameBits(const I3D::Vector3& a, const I3D::Vector3& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+inline bool SameBits(const UnitPivots& a, const UnitPivots& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One value with the inputs it was made from; a key type says with
+// SameKey(a, b) whether two keys hold the same bits.
 template <class Key, class Value>
 class Memo {
   public:
     template <class Make>
     const Value& Get(const Key& key, Make&& make) {
-        if (!valid_ || std::memcmp(&key_, &key, sizeof(Key)) != 0) {
+        if (!valid_ || !SameKey(key_, key)) {
             value_ = make();
             key_ = key;
             valid_ = true;
@@ -65,20 +82,35 @@ class UnitPoseCache {
                                          float gunPitch);
 
   private:
+    // The keys compare what changes from step to step first: most look-ups
+    // of a turning or aiming unit differ there, and the pivots of its type
+    // (compared last) almost never do.
     struct NormalKey {
         const UnitScene* scene;
         float x, z;
+        friend bool SameKey(const NormalKey& a, const NormalKey& b) {
+            return SameBits(a.x, b.x) && SameBits(a.z, b.z) && a.scene == b.scene;
+        }
     };
     struct HeadingKey {
         UnitPivots pivots;
         float heading;
         I3D::Vector3 normal;
+        friend bool SameKey(const HeadingKey& a, const HeadingKey& b) {
+            return SameBits(a.heading, b.heading) && SameBits(a.normal, b.normal) &&
+                   SameBits(a.pivots, b.pivots);
+        }
     };
     struct AimKey {
         UnitPivots pivots;
         float heading;
         I3D::Vector3 normal;
         float turretAngle, gunPitch;
+        friend bool SameKey(const AimKey& a, const AimKey& b) {
+            return SameBits(a.turretAngle, b.turretAngle) && SameBits(a.gunPitch, b.gunPitch) &&
+                   SameBits(a.heading, b.heading) && SameBits(a.normal, b.normal) &&
+                   SameBits(a.pivots, b.pivots);
+        }
     };
 
     const I3D::Matrix4& Tilt(const UnitPivots& pivots, float heading, const I3D::Vector3& normal);
