@@ -39,8 +39,6 @@ const void* GridCell::Remove(ManagedObject* object) {
         if (entries_.Data()[i].object != object) continue;
         const void* kind = entries_.Data()[i].kind;
         entries_.RemoveAt(i);
-        // Over a long battle planes and shells pass most of the grid.
-        entries_.ReleaseIfEmpty();
         return kind;
     }
     return nullptr;
@@ -71,6 +69,7 @@ LUT2D::~LUT2D() {
 void LUT2D::FreeCells() {
     delete[] cells_;
     cells_ = nullptr;
+    spareBlocks_.clear();
     occupied_.clear();
     for (KindBits& k : kindBits_) k.bits.clear();
     wordsPerColumn_ = 0;
@@ -131,6 +130,7 @@ void LUT2D::Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ) {
     int64_t count = int64_t(cellsX) * int64_t(cellsZ);
     if (count <= 0) return;
     cells_ = new GridCell[size_t(count)];
+    spareBlocks_.reserve(kSpareBlocks);
     wordsPerColumn_ = (cellsZ + 63) / 64;
     occupied_.assign(size_t(int64_t(cellsX) * wordsPerColumn_), 0);
 }
@@ -165,6 +165,10 @@ void LUT2D::Add(ManagedObject* object) {
         return;
     }
     int64_t index = CellIndex(i, j);
+    if (!cells_[index].HasBlock() && !spareBlocks_.empty()) {
+        cells_[index].TakeBlock(spareBlocks_.back());
+        spareBlocks_.pop_back();
+    }
     cells_[index].Append(object);
     object->handle = &cells_[index];
     MarkOccupied(index, true);
@@ -178,6 +182,14 @@ void LUT2D::Remove(ManagedObject* object) {
     object->handle = nullptr;
     int64_t index = cell - cells_;
     if (cell->Count() == 0) {
+        // Over a long battle planes and shells pass most of the grid: an
+        // emptied cell keeps no block. A few wait for the next cells to be
+        // entered, so that objects moving on do not free and allocate one
+        // at every cell they cross.
+        if (spareBlocks_.size() < kSpareBlocks)
+            cell->GiveBlock(spareBlocks_.emplace_back());
+        else
+            cell->ReleaseBlock();
         MarkOccupied(index, false);
         return;
     }

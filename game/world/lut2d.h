@@ -5,6 +5,7 @@
 // The grid does not own the objects.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/growable_array.h"
@@ -49,6 +50,13 @@ class GridCell {
     // object is not here.
     bool MoveToEnd(ManagedObject* object);
     int32_t Count() const { return entries_.Count(); }
+    // Whether the cell holds a block for its entries; an emptied cell hands
+    // its block on with GiveBlock, and an empty one without a block may take
+    // one handed on before.
+    bool HasBlock() const { return entries_.Capacity() > 0; }
+    void GiveBlock(GrowableArray<Entry>& to) { to = std::move(entries_); }
+    void TakeBlock(GrowableArray<Entry>& from) { entries_ = std::move(from); }
+    void ReleaseBlock() { entries_.ReleaseIfEmpty(); }
     const Entry* Entries() const { return entries_.Data(); }
     Iterator begin() const { return Iterator(entries_.Data()); }
     Iterator end() const { return Iterator(entries_.Data() + entries_.Count()); }
@@ -137,6 +145,10 @@ class LUT2D : public SpaceManagerInterface {
     std::vector<uint64_t> occupied_;
     KindBits kindBits_[kTrackedKinds];
     int32_t wordsPerColumn_ = 0;
+    // Blocks of emptied cells, empty, for the next cells that fill: at most
+    // kSpareBlocks, a few kilobytes.
+    static constexpr size_t kSpareBlocks = 64;
+    std::vector<GrowableArray<GridCell::Entry>> spareBlocks_;
 };
 
 }  // namespace I3D
