@@ -31,31 +31,71 @@ LockedLevel Lock(IDirect3DTexture8* texture, DWORD level, int32_t width, int32_t
     return LockedLevel(texture, UINT(level), uint32_t(width), rows.top, rows.bottom);
 }
 
+// Levels below this width fit the caches and gain nothing from prefetching.
+constexpr int32_t kPrefetchedWidth = 64;
+
 size_t WordsPerRow(int32_t width) {
     return (size_t(width) + 63) / 64;
 }
 
-// One bit per texel of a level, row by row in rows of whole words; no bit
-// lies outside the level.
+// One bit per texel of a level, row by row in rows of whole words, then one
+// bit per row that holds any, so that a walk skips the empty rows without
+// reading them; no bit lies outside the level.
 struct MarkedTexels {
     uint64_t* words = nullptr;
     size_t wordsPerRow = 0;
+    uint64_t* rowWords = nullptr;
     RowSpan rows{UINT32_MAX, 0};
+
+    // The words a level of width x height takes.
+    static size_t Size(int32_t width, int32_t height) {
+        return WordsPerRow(width) * size_t(height) + (size_t(height) + 63) / 64;
+    }
+    static MarkedTexels Of(uint64_t* words, int32_t width, int32_t height, RowSpan rows) {
+        const size_t perRow = WordsPerRow(width);
+        return {words, perRow, words + perRow * size_t(height), rows};
+    }
 
     bool Empty() const { return rows.top >= rows.bottom; }
     uint64_t* Row(uint32_t y) const { return words + size_t(y) * wordsPerRow; }
     void Mark(uint32_t x, uint32_t y) {
         Row(y)[x / 64] |= uint64_t(1) << (x % 64);
-        Spans(y);
+        MarkRow(y);
     }
-    void Spans(uint32_t y) {
+    // Row y holds marks (made directly in its words).
+    void MarkRow(uint32_t y) {
+        rowWords[y / 64] |= uint64_t(1) << (y % 64);
         rows.top = std::min(rows.top, y);
         rows.bottom = std::max(rows.bottom, y + 1);
     }
     void ClearRows(uint32_t top, uint32_t bottom) {
-        if (top < bottom) std::fill(Row(top), Row(bottom), 0);
+        if (top >= bottom) return;
+        std::fill(Row(top), Row(bottom), 0);
+        std::fill(rowWords + top / 64, rowWords + (bottom + 63) / 64, 0);
     }
 };
+
+// Rebuilds the marked texels of one row of a level, clearing their marks,
+// from whole blocks of the rows top and bottom below; with kAbove, marks the
+// texel above each in above, a row of the next level twice as narrow (so
+// that every texel has its place there). Whether the row held any marks.
+template <bool kAbove>
+bool MeanRow(uint64_t* row, size_t words, uint32_t* out, const uint32_t* top,
+             const uint32_t* bottom, uint64_t* above) {
+    bool any = false;
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t bits = row[w];
+        if (!bits) continue;
+        row[w] = 0;
+        any = true;
+        for (; bits; bits &= bits - 1) {
+            const uint32_t x = uint32_t(w * 64) + uint32_t(std::countr_zero(bits));
+            out[x] = WholeBlockMean(top + 2 * x, bottom + 2 * x);
+            if (kAbove) above[x / 128] |= uint64_t(1) << (x / 2 % 64);
+        }
+    }
+    return any;
+}
 
 }  // namespace
 
@@ -96,13 +136,18 @@ void DeferredMipmaps::MakeHeldEdits(IDirect3DTexture8* texture) {
     }
     const bool climbs = levels_ > 1;
     if (climbs && (markedWidth_ != width1_ || markedHeight_ != height1_)) {
-        marked_.assign(WordsPerRow(width1_) * size_t(height1_), 0);
+        marked_.assign(MarkedTexels::Size(width1_, height1_), 0);
         markedWidth_ = width1_;
         markedHeight_ = height1_;
         markedTop_ = markedBottom_ = 0;
     }
-    MarkedTexels marks{marked_.data(), WordsPerRow(width1_), {markedTop_, markedBottom_}};
+    MarkedTexels marks =
+        MarkedTexels::Of(marked_.data(), width1_, height1_, {markedTop_, markedBottom_});
     if (marks.Empty()) marks.rows = {UINT32_MAX, 0};
+    // The edits are spread over the level: their lines are asked for all at
+    // once, so that their misses overlap.
+    for (size_t i = 0; i < heldCount_; ++i)
+        __builtin_prefetch(level.Row(held_[i].y) + held_[i].x, 1);
     for (size_t i = 0; i < heldCount_; ++i) {
         const Edit edit = held_[i];
         uint32_t& texel = level.Row(edit.y)[edit.x];
@@ -125,8 +170,8 @@ void DeferredMipmaps::MakeHeldEdits(IDirect3DTexture8* texture) {
 void DeferredMipmaps::Forget() {
     DropHeldEdits();
     if (Pending()) {
-        MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
-        marks.ClearRows(markedTop_, markedBottom_);
+        MarkedTexels::Of(marked_.data(), markedWidth_, markedHeight_, {})
+            .ClearRows(markedTop_, markedBottom_);
     }
     markedTop_ = markedBottom_ = 0;
     described_ = nullptr;
@@ -151,7 +196,8 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
     MakeHeldEdits(texture);
     if (markedTop_ >= markedBottom_) return;
     const DWORD levels = levels_;
-    MarkedTexels marks{marked_.data(), WordsPerRow(markedWidth_), {markedTop_, markedBottom_}};
+    MarkedTexels marks =
+        MarkedTexels::Of(marked_.data(), markedWidth_, markedHeight_, {markedTop_, markedBottom_});
     // Level 2 is the largest level climbing_ holds; level 3 goes back into
     // marked_, which is all zero by then, and so on in turn.
     std::vector<uint64_t>* spare = &climbing_;
@@ -162,10 +208,9 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
         const int32_t nextWidth = MipSide(width, 1), nextHeight = MipSide(height, 1);
         MarkedTexels next;
         if (climbs) {
-            const size_t size = WordsPerRow(nextWidth) * size_t(nextHeight);
+            const size_t size = MarkedTexels::Size(nextWidth, nextHeight);
             if (spare->size() < size) spare->resize(size, 0);
-            next.words = spare->data();
-            next.wordsPerRow = WordsPerRow(nextWidth);
+            next = MarkedTexels::Of(spare->data(), nextWidth, nextHeight, {UINT32_MAX, 0});
         }
         // Only the rows of the marked texels and the blocks below them are
         // locked, so a device copies only those rows to its GPU.
@@ -180,35 +225,66 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
         // Only a level below one texel wide or high has blocks that are not
         // whole: an odd edge's last texel belongs to no block.
         const bool whole = belowWidth >= 2 && belowHeight >= 2;
-        for (uint32_t y = rows.top; y < rows.bottom; ++y) {
-            uint64_t* row = marks.Row(y);
-            uint32_t* out = level.Row(y);
-            const uint32_t* top = below.Row(2 * y);
-            const uint32_t* bottom = whole ? below.Row(2 * y + 1) : nullptr;
-            // A texel left over at an odd edge has no place above.
-            uint64_t* above = climbs && int32_t(y / 2) < nextHeight ? next.Row(y / 2) : nullptr;
-            const uint32_t aboveWidth = uint32_t(nextWidth);
-            bool marksAbove = false;
-            for (size_t w = 0; w < marks.wordsPerRow; ++w) {
-                uint64_t bits = row[w];
-                if (!bits) continue;
-                row[w] = 0;
-                for (; bits; bits &= bits - 1) {
-                    const uint32_t x = uint32_t(w * 64) + uint32_t(std::countr_zero(bits));
-                    if (whole) {
-                        out[x] = WholeBlockMean(top + 2 * x, bottom + 2 * x);
-                    } else {
-                        TexelChannels mean = BlockMean(below, belowWidth, belowHeight,
-                                                       int32_t(2 * x), int32_t(2 * y));
-                        out[x] = PackColor(mean.a, mean.r, mean.g, mean.b);
-                    }
-                    if (above && x / 2 < aboveWidth) {
-                        above[x / 128] |= uint64_t(1) << (x / 2 % 64);
-                        marksAbove = true;
+        // In the large levels each block and texel is a cache miss of its
+        // own: asked for all at once, they arrive together instead of one
+        // after the other.
+        const size_t firstRowWord = rows.top / 64, lastRowWord = (rows.bottom - 1) / 64;
+        if (whole && belowWidth >= kPrefetchedWidth)
+            for (size_t rw = firstRowWord; rw <= lastRowWord; ++rw)
+                for (uint64_t rowBits = marks.rowWords[rw]; rowBits; rowBits &= rowBits - 1) {
+                    const uint32_t y = uint32_t(rw * 64) + uint32_t(std::countr_zero(rowBits));
+                    const uint64_t* row = marks.Row(y);
+                    const uint32_t* top = below.Row(2 * y);
+                    const uint32_t* bottom = below.Row(2 * y + 1);
+                    const uint32_t* out = level.Row(y);
+                    for (size_t w = 0; w < marks.wordsPerRow; ++w)
+                        for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
+                            const uint32_t x = uint32_t(w * 64) + uint32_t(std::countr_zero(bits));
+                            __builtin_prefetch(top + 2 * x);
+                            __builtin_prefetch(bottom + 2 * x);
+                            __builtin_prefetch(out + x, 1);
+                        }
+                }
+        // A texel left over at an odd edge has no place above.
+        const uint32_t aboveWidth = uint32_t(nextWidth), aboveHeight = uint32_t(nextHeight);
+        for (size_t rw = firstRowWord; rw <= lastRowWord; ++rw) {
+            uint64_t rowBits = marks.rowWords[rw];
+            marks.rowWords[rw] = 0;
+            for (; rowBits; rowBits &= rowBits - 1) {
+                const uint32_t y = uint32_t(rw * 64) + uint32_t(std::countr_zero(rowBits));
+                uint64_t* row = marks.Row(y);
+                uint32_t* out = level.Row(y);
+                const uint32_t* top = below.Row(2 * y);
+                const uint32_t* bottom = whole ? below.Row(2 * y + 1) : nullptr;
+                uint64_t* above = climbs && y / 2 < aboveHeight ? next.Row(y / 2) : nullptr;
+                bool marksAbove = false;
+                if (whole && !above) {
+                    MeanRow<false>(row, marks.wordsPerRow, out, top, bottom, nullptr);
+                } else if (whole && uint32_t(width) == 2 * aboveWidth) {
+                    marksAbove = MeanRow<true>(row, marks.wordsPerRow, out, top, bottom, above);
+                } else {
+                    for (size_t w = 0; w < marks.wordsPerRow; ++w) {
+                        uint64_t bits = row[w];
+                        if (!bits) continue;
+                        row[w] = 0;
+                        for (; bits; bits &= bits - 1) {
+                            const uint32_t x = uint32_t(w * 64) + uint32_t(std::countr_zero(bits));
+                            if (whole) {
+                                out[x] = WholeBlockMean(top + 2 * x, bottom + 2 * x);
+                            } else {
+                                TexelChannels mean = BlockMean(below, belowWidth, belowHeight,
+                                                               int32_t(2 * x), int32_t(2 * y));
+                                out[x] = PackColor(mean.a, mean.r, mean.g, mean.b);
+                            }
+                            if (above && x / 2 < aboveWidth) {
+                                above[x / 128] |= uint64_t(1) << (x / 2 % 64);
+                                marksAbove = true;
+                            }
+                        }
                     }
                 }
+                if (marksAbove) next.MarkRow(y / 2);
             }
-            if (marksAbove) next.Spans(y / 2);
         }
         if (FAILED(level.Unlock()) || FAILED(below.Unlock())) {
             Clear();

@@ -81,9 +81,10 @@ class DeferredMipmaps {
     uint32_t heldTop_ = UINT32_MAX, heldBottom_ = 0;
 
     // Which level-1 texels lie above edited ones, one bit each, row by row
-    // in rows of whole words: every patch that was ever darkened keeps it
-    // for the life of its texture. Apply walks it in row order, so that the
-    // blocks it reads and the texels it writes follow each other in memory.
+    // in rows of whole words, and which rows hold any: every patch that was
+    // ever darkened keeps it for the life of its texture. Apply walks it in
+    // row order, so that the blocks it reads and the texels it writes follow
+    // each other in memory, and skips the rows without marks unread.
     std::vector<uint64_t> marked_;
     // The marks of the levels above level 1 while Apply climbs the chain:
     // all zero between calls.

@@ -4,6 +4,7 @@
 // change, the 2 x 2 means of the chain and the square of an area edit.
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/texture_level.h"
@@ -20,15 +21,20 @@ TexelChannels BlockMean(const LockedLevel& level, int32_t width, int32_t height,
                         int32_t y);
 
 // The packed mean of a whole 2 x 2 block, two texels of one row and the two
-// under them: what BlockMean gives for it, two channels at a time (a sum of
-// four channels needs ten bits, and each channel has sixteen).
+// under them: what BlockMean gives for it. Each row's pair is read as one
+// word whose channels are summed in 16-bit lanes, four at a time (a sum of
+// four channels needs ten bits, and each lane has sixteen); the two texels'
+// lanes are then folded together.
 inline uint32_t WholeBlockMean(const uint32_t* top, const uint32_t* bottom) {
-    constexpr uint32_t kEven = 0x00FF00FFu;
-    const uint32_t even =
-        (top[0] & kEven) + (top[1] & kEven) + (bottom[0] & kEven) + (bottom[1] & kEven);
-    const uint32_t odd = ((top[0] >> 8) & kEven) + ((top[1] >> 8) & kEven) +
-                         ((bottom[0] >> 8) & kEven) + ((bottom[1] >> 8) & kEven);
-    return ((even >> 2) & kEven) | (((odd >> 2) & kEven) << 8);
+    constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
+    uint64_t upper, lower;
+    std::memcpy(&upper, top, sizeof upper);
+    std::memcpy(&lower, bottom, sizeof lower);
+    uint64_t even = (upper & kEven) + (lower & kEven);
+    uint64_t odd = ((upper >> 8) & kEven) + ((lower >> 8) & kEven);
+    even += even >> 32;
+    odd += odd >> 32;
+    return uint32_t(((even >> 2) & 0x00FF00FFu) | (((odd >> 2) & 0x00FF00FFu) << 8));
 }
 
 // Level 0's description; raises the texture manager's Brightness text when

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/resources/support/bitmap_files.h"
 #include "engine/resources/support/data_folder.h"
 #include "engine/resources/support/test_device.h"
+#include "engine/resources/texel_edit.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
 
@@ -133,6 +135,36 @@ TEST_F(DeferredMipmapsTest, AfterForgetEditsFollowTheNewTexture) {
     }
     pending.Apply(replaced.t);
     EXPECT_EQ(AllTexels(replaced.t), AllTexels(immediate.t));
+}
+
+// The fast mean of a whole block, channel by channel: the sum of the four
+// truncated to a quarter, with no channel's sum reaching its neighbour.
+TEST(WholeBlockMeanTest, IsEachChannelsTruncatedMean) {
+    RandomGenerator random(5);
+    std::vector<std::array<uint32_t, 4>> blocks = {
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {0u, 0u, 0u, 0u},
+        {0xFF00FF00u, 0x00FF00FFu, 0xFF00FF00u, 0x00FF00FFu},
+        {0x03030303u, 0x02020202u, 0x01010101u, 0u},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFCFDFEFFu}};
+    for (int i = 0; i < 2000; ++i) {
+        std::array<uint32_t, 4> block;
+        for (uint32_t& texel : block)
+            texel = uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()) << 2 ^
+                    uint32_t(random.Next());
+        blocks.push_back(block);
+    }
+    for (const auto& block : blocks) {
+        const uint32_t top[2] = {block[0], block[1]}, bottom[2] = {block[2], block[3]};
+        uint32_t expected = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            uint32_t sum = 0;
+            for (uint32_t texel : block) sum += (texel >> shift) & 0xFF;
+            expected |= (sum / 4) << shift;
+        }
+        ASSERT_EQ(WholeBlockMean(top, bottom), expected)
+            << std::hex << block[0] << " " << block[1] << " " << block[2] << " " << block[3];
+    }
 }
 
 // A rectangle of level 0 changed under mip levels built from it: rebuilding
