@@ -34,6 +34,12 @@ LockedLevel Lock(IDirect3DTexture8* texture, DWORD level, int32_t width, int32_t
 // Levels below this width fit the caches and gain nothing from prefetching.
 constexpr int32_t kPrefetchedWidth = 64;
 
+// MipSide(side, 1), without a call per side and level.
+int32_t HalfSide(int32_t side) {
+    const int32_t half = side >> 1;
+    return half < 1 ? 1 : half;
+}
+
 size_t WordsPerRow(int32_t width) {
     return (size_t(width) + 63) / 64;
 }
@@ -203,9 +209,9 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
     std::vector<uint64_t>* spare = &climbing_;
     int32_t belowWidth = int32_t(width0_), belowHeight = int32_t(height0_);
     for (DWORD L = 1; L < levels && !marks.Empty(); ++L) {
-        const int32_t width = MipSide(belowWidth, 1), height = MipSide(belowHeight, 1);
+        const int32_t width = HalfSide(belowWidth), height = HalfSide(belowHeight);
         const bool climbs = L + 1 < levels;
-        const int32_t nextWidth = MipSide(width, 1), nextHeight = MipSide(height, 1);
+        const int32_t nextWidth = HalfSide(width), nextHeight = HalfSide(height);
         MarkedTexels next;
         if (climbs) {
             const size_t size = MarkedTexels::Size(nextWidth, nextHeight);
