@@ -44,13 +44,13 @@ const void* GridCell::Remove(ManagedObject* object) {
     return nullptr;
 }
 
-bool GridCell::MoveToEnd(ManagedObject* object) {
+bool GridCell::MoveToEnd(ManagedObject* object, const float* pos) {
     Entry* entries = entries_.Data();
     const int32_t last = entries_.Count() - 1;
     for (int32_t i = 0; i <= last; ++i) {
         if (entries[i].object != object) continue;
         std::swap(entries[i], entries[last]);
-        entries[last] = Entry{object, object->GetKind(), object->GetPos()};
+        entries[last].pos = pos;
         return true;
     }
     return false;
@@ -200,7 +200,8 @@ void LUT2D::Update(ManagedObject* object) {
     if (GridCell* cell = OwnCell(object->handle)) {
         const float* p = object->GetPos();
         int32_t i, j;
-        if (CellOf(p[0], p[2], i, j) && cell == &cells_[CellIndex(i, j)] && cell->MoveToEnd(object))
+        if (CellOf(p[0], p[2], i, j) && cell == &cells_[CellIndex(i, j)] &&
+            cell->MoveToEnd(object, p))
             return;
     }
     Remove(object);
@@ -219,6 +220,16 @@ void LUT2D::QueryRadiusOfKind(const float* centre, float radius, GrowableArray<M
 
 void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
                   const void* kind, bool anyKind) const {
+    if (anyKind)
+        QueryOf<true>(centre, radius, out, kind);
+    else
+        QueryOf<false>(centre, radius, out, kind);
+}
+
+// The kind test is settled when the query is compiled, not per entry.
+template <bool kAnyKind>
+void LUT2D::QueryOf(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
+                    const void* kind) const {
     if (!cells_) return;
     const float cx = centre[0], cz = centre[2];
     int32_t i0, i1, j0, j1;
@@ -232,23 +243,25 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
     // after every hit.
     const GridCell* const cells = cells_;
     const int64_t wordsPerColumn = wordsPerColumn_, cellsZ = cellsZ_;
-    const uint64_t* const occupied = QueryBits(kind, anyKind).data();
+    const uint64_t* const occupied = QueryBits(kind, kAnyKind).data();
     auto visit = [&](const GridCell& cell) __attribute__((always_inline)) {
         const GridCell::Entry* entries = cell.Entries();
         const int32_t count = cell.Count();
         for (int32_t k = 0; k < count; ++k) {
             const GridCell::Entry& entry = entries[k];
-            if (!anyKind && entry.kind != kind) continue;
+            if (!kAnyKind && entry.kind != kind) continue;
             float dx = entry.pos[0] - cx, dz = entry.pos[2] - cz;
             if (dx * dx + dz * dz < r2) out.Append(entry.object);
         }
     };
     // The rows from j0 in the first word and up to j1 in the last, the same
     // for every column of the square; rows in increasing order, as a walk
-    // over every cell would go.
-    const int32_t w0 = j0 / 64, w1 = j1 / 64;
-    const uint64_t firstRows = ~uint64_t(0) << (j0 % 64);
-    const uint64_t lastRows = j1 % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (j1 % 64 + 1)) - 1;
+    // over every cell would go. Rows are never negative here, so words and
+    // bits are taken unsigned, without sign fix-ups.
+    const uint32_t w0 = uint32_t(j0) / 64, w1 = uint32_t(j1) / 64;
+    const uint32_t firstBit = uint32_t(j0) % 64, lastBit = uint32_t(j1) % 64;
+    const uint64_t firstRows = ~uint64_t(0) << firstBit;
+    const uint64_t lastRows = lastBit == 63 ? ~uint64_t(0) : (uint64_t(1) << (lastBit + 1)) - 1;
     if (w0 == w1) {
         // Squares of up to 64 rows within one word: most queries.
         const uint64_t rows = firstRows & lastRows;
@@ -261,7 +274,7 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
     }
     for (int64_t i = i0; i <= i1; ++i) {
         const uint64_t* column = occupied + i * wordsPerColumn;
-        for (int32_t w = w0; w <= w1; ++w) {
+        for (uint32_t w = w0; w <= w1; ++w) {
             uint64_t bits = column[w];
             if (w == w0) bits &= firstRows;
             if (w == w1) bits &= lastRows;

@@ -46,9 +46,10 @@ class GridCell {
     const void* Remove(ManagedObject* object);
     bool Holds(const void* kind) const;
     // The first occurrence changes places with the last entry and is filed
-    // afresh there: what Remove followed by Append leaves. False when the
-    // object is not here.
-    bool MoveToEnd(ManagedObject* object);
+    // afresh there with the position address pos (the object's GetPos): what
+    // Remove followed by Append leaves, the kind being the class's own and
+    // so the same. False when the object is not here.
+    bool MoveToEnd(ManagedObject* object, const float* pos);
     int32_t Count() const { return entries_.Count(); }
     // Whether the cell holds a block for its entries; an emptied cell hands
     // its block on with GiveBlock, and an empty one without a block may take
@@ -110,6 +111,9 @@ class LUT2D : public SpaceManagerInterface {
   private:
     void Query(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
                const void* kind, bool anyKind) const;
+    template <bool kAnyKind>
+    void QueryOf(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
+                 const void* kind) const;
     GridCell* OwnCell(void* handle) const;
     void FreeCells();
     // Occupancy bits of one kind of object: set for the cells that hold at
