@@ -8,6 +8,7 @@
 
 #include "engine/core/growable_array.h"
 #include "engine/core/matrix.h"
+#include "engine/core/slot_pool.h"
 #include "engine/scene/managed_object.h"
 
 class IDirect3DTexture8;
@@ -44,7 +45,8 @@ struct EffectVertex {
 };
 static_assert(sizeof(EffectVertex) == 32);
 
-class ParticleEffect : public ManagedObject {
+// Hundreds begin and end every step of a battle: they live in a slot pool.
+class ParticleEffect : public ManagedObject, public SlotPooled<ParticleEffect> {
   public:
     ParticleEffect() = default;
     ~ParticleEffect() override;

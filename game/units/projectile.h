@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/matrix.h"
+#include "engine/core/slot_pool.h"
 #include "engine/scene/managed_object.h"
 #include "game/units/frame_context.h"
 #include "game/units/model_instance.h"
@@ -43,7 +44,9 @@ struct ProjectileCreateInfo {
 
 enum TargetMode : int32_t { TargetNone = 0, TargetPoint = 1, TargetUnit = 2 };
 
-class Projectile : public I3D::ManagedObject {
+// Shells are fired and spent by the hundred every step: they live in a slot
+// pool.
+class Projectile : public I3D::ManagedObject, public I3D::SlotPooled<Projectile> {
   public:
     static constexpr float kGravity = 9.80665f;
     static constexpr float kLifetime = 30.0f;

@@ -1,0 +1,143 @@
+#pragma once
+// Storage for objects of one size that come and go by the hundred every
+// step (shells, particle effects). Slots lie in blocks of 64 KB; a new object
+// takes the lowest free slot of the first block that has one, so the live
+// objects stay packed at the front and a walk over them touches few lines
+// and pages, and nothing is asked of the heap while their number stays
+// within what the pool held before. Once every slot is free again the
+// blocks but the first go back to the heap.
+//
+// For one thread; the objects' classes route their operator new and delete
+// here (see SlotPooled).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KORVEX_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KORVEX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KORVEX_POISON(p, n) ((void)(p), (void)(n))
+#define KORVEX_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace I3D {
+
+class SlotPool {
+  public:
+    static constexpr size_t kBlockBytes = size_t(1) << 16;
+
+    SlotPool(size_t slotBytes, size_t alignment)
+        : slotBytes_(RoundUp(slotBytes, alignment < 16 ? 16 : alignment)),
+          firstSlot_(RoundUp(sizeof(Header), alignment < 64 ? 64 : alignment)),
+          slotsPerBlock_((kBlockBytes - firstSlot_) / slotBytes_) {}
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+    ~SlotPool() {
+        for (Header* block : blocks_) std::free(block);
+    }
+
+    // Null only when the heap has no block to give.
+    void* Take() {
+        size_t b = firstWithFree_;
+        while (b < blocks_.size() && blocks_[b]->live == slotsPerBlock_) ++b;
+        if (b == blocks_.size() && !AddBlock()) return nullptr;
+        firstWithFree_ = b;
+        Header* block = blocks_[b];
+        size_t word = 0;
+        while (block->free[word] == 0) ++word;
+        size_t slot = word * 64 + size_t(__builtin_ctzll(block->free[word]));
+        block->free[word] &= block->free[word] - 1;
+        ++block->live;
+        ++live_;
+        char* at = reinterpret_cast<char*>(block) + firstSlot_ + slot * slotBytes_;
+        KORVEX_UNPOISON(at, slotBytes_);
+        return at;
+    }
+
+    void Give(void* object) {
+        if (!object) return;
+        auto address = reinterpret_cast<uintptr_t>(object);
+        auto* block = reinterpret_cast<Header*>(address & ~uintptr_t(kBlockBytes - 1));
+        size_t slot = (address - reinterpret_cast<uintptr_t>(block) - firstSlot_) / slotBytes_;
+        KORVEX_POISON(object, slotBytes_);
+        block->free[slot / 64] |= uint64_t(1) << (slot % 64);
+        --block->live;
+        --live_;
+        size_t b = block->index;
+        if (b < firstWithFree_) firstWithFree_ = b;
+        if (live_ == 0) ShrinkToFirstBlock();
+    }
+
+    size_t Live() const { return live_; }
+    size_t Blocks() const { return blocks_.size(); }
+    size_t SlotsPerBlock() const { return slotsPerBlock_; }
+
+  private:
+    struct Header {
+        uint64_t free[kBlockBytes / 16 / 64];  // one bit per slot, set while free
+        size_t live;
+        size_t index;
+    };
+
+    static size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+    bool AddBlock() {
+        void* memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        if (!memory) return false;
+        auto* block = new (memory) Header{};
+        for (size_t s = 0; s < slotsPerBlock_; ++s) block->free[s / 64] |= uint64_t(1) << (s % 64);
+        block->live = 0;
+        block->index = blocks_.size();
+        KORVEX_POISON(static_cast<char*>(memory) + firstSlot_, kBlockBytes - firstSlot_);
+        blocks_.push_back(block);
+        return true;
+    }
+
+    void ShrinkToFirstBlock() {
+        while (blocks_.size() > 1) {
+            KORVEX_UNPOISON(blocks_.back(), kBlockBytes);
+            std::free(blocks_.back());
+            blocks_.pop_back();
+        }
+        firstWithFree_ = 0;
+    }
+
+    size_t slotBytes_;
+    size_t firstSlot_;
+    size_t slotsPerBlock_;
+    std::vector<Header*> blocks_;
+    size_t firstWithFree_ = 0;
+    size_t live_ = 0;
+};
+
+// The pool of class T, made on first use and never destroyed, so that an
+// object deleted during the program's exit still finds it.
+template <class T>
+SlotPool& SlotPoolOf() {
+    static SlotPool* pool = new SlotPool(sizeof(T), alignof(T));
+    return *pool;
+}
+
+// Derive T from SlotPooled<T> (or forward its operators) to give T's objects
+// pool slots; a class derived from T with a different size goes to the heap.
+template <class T>
+struct SlotPooled {
+    static void* operator new(size_t size) {
+        if (size != sizeof(T)) return ::operator new(size);
+        if (void* slot = SlotPoolOf<T>().Take()) return slot;
+        throw std::bad_alloc();
+    }
+    static void operator delete(void* object, size_t size) {
+        if (size != sizeof(T))
+            ::operator delete(object);
+        else
+            SlotPoolOf<T>().Give(object);
+    }
+};
+
+}  // namespace I3D

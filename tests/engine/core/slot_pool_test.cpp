@@ -1,0 +1,73 @@
+#include "engine/core/slot_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace I3D {
+namespace {
+
+struct alignas(16) Body {
+    double payload[9];
+};
+
+// Slots never overlap, keep the alignment, and a freed slot is the next one
+// taken: the live objects stay packed at the front.
+TEST(SlotPoolTest, TakesTheLowestFreeSlot) {
+    SlotPool pool(sizeof(Body), alignof(Body));
+    const size_t n = pool.SlotsPerBlock() * 2 + 3;
+    std::vector<char*> slots;
+    std::set<uintptr_t> seen;
+    for (size_t i = 0; i < n; ++i) {
+        auto* slot = static_cast<char*>(pool.Take());
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(slot) % alignof(Body), 0u);
+        for (uintptr_t other : seen) {
+            uintptr_t at = reinterpret_cast<uintptr_t>(slot);
+            EXPECT_TRUE(at + sizeof(Body) <= other || other + sizeof(Body) <= at);
+        }
+        seen.insert(reinterpret_cast<uintptr_t>(slot));
+        slots.push_back(slot);
+    }
+    EXPECT_EQ(pool.Blocks(), 3u);
+    EXPECT_EQ(pool.Live(), n);
+
+    // Freed in the second block and then the first: the first block's slot
+    // comes back first, then the second's.
+    pool.Give(slots[pool.SlotsPerBlock() + 5]);
+    pool.Give(slots[7]);
+    EXPECT_EQ(pool.Take(), slots[7]);
+    EXPECT_EQ(pool.Take(), slots[pool.SlotsPerBlock() + 5]);
+
+    // Every slot free again: only the first block stays.
+    for (char* slot : slots) pool.Give(slot);
+    EXPECT_EQ(pool.Live(), 0u);
+    EXPECT_EQ(pool.Blocks(), 1u);
+    EXPECT_EQ(pool.Take(), slots[0]);
+}
+
+struct Pooled : SlotPooled<Pooled> {
+    virtual ~Pooled() = default;
+    int value = 0;
+};
+struct Bigger : Pooled {
+    double more[64] = {};
+};
+
+// A class's objects come from its pool; a bigger derived class's from the
+// heap, also when deleted through the base.
+TEST(SlotPoolTest, ClassesTakeTheirObjectsFromThePool) {
+    SlotPool& pool = SlotPoolOf<Pooled>();
+    const size_t before = pool.Live();
+    Pooled* a = new Pooled;
+    Pooled* b = new Bigger;
+    EXPECT_EQ(pool.Live(), before + 1);
+    delete b;
+    delete a;
+    EXPECT_EQ(pool.Live(), before);
+}
+
+}  // namespace
+}  // namespace I3D
