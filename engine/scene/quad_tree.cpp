@@ -50,7 +50,9 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
         earlierFilings_.clear();
         patchAt_.clear();
         root_.reset();
+        slots_ = std::make_unique<QTNodeSlot[]>(LevelStart(maxDepth_ + 1));
         root_ = std::make_unique<QTNodeRoot>(this, size_);
+        IndexRoutes(root_.get());
         PlanPatchTextures();
         struct PlanEnd {
             const TerrainInterface* terrain;
@@ -101,59 +103,76 @@ void QuadTree::Init3D(const RenderContext* context, bool full) {
 
 // ---------------------------------------------------------------- filing
 
-namespace {
-
-// The child of node (which contains the point) that the point is filed
-// under: the first of the four, in order, whose closed range holds it, so a
-// point on a midline goes to the low side. The children meet at the
-// midlines exactly, so the comparison with them decides.
-QTNode* ChildUnder(const QTNode* node, float x, float z) {
+void QuadTree::IndexRoutes(QTNode* node) {
+    if (node->level == 0) {
+        size_t side = size_t(1) << maxDepth_;
+        midX_.assign(side - 1, 0);
+        midZ_.assign(side - 1, 0);
+        leaves_.assign(side * side, nullptr);
+        for (auto* bounds : {&leafMinX_, &leafMaxX_, &leafMinZ_, &leafMaxZ_})
+            bounds->assign(side, 0);
+    }
     const Bounds& b = node->bounds;
-    float midX = (b.minX + b.maxX) * 0.5f;
-    float midZ = (b.minZ + b.maxZ) * 0.5f;
-    return node->children[(x > midX ? 1 : 0) | (z > midZ ? 2 : 0)];
+    if (!node->HasChildren()) {
+        size_t side = size_t(1) << maxDepth_;
+        leaves_[size_t(node->row) * side + size_t(node->column)] = node;
+        leafMinX_[size_t(node->column)] = b.minX;
+        leafMaxX_[size_t(node->column)] = b.maxX;
+        leafMinZ_[size_t(node->row)] = b.minZ;
+        leafMaxZ_[size_t(node->row)] = b.maxZ;
+        return;
+    }
+    size_t first = (size_t(1) << node->level) - 1;
+    // The children meet at the midlines exactly, so the comparison with
+    // them decides; every node of a column (or row) has the same one.
+    midX_[first + size_t(node->column)] = (b.minX + b.maxX) * 0.5f;
+    midZ_[first + size_t(node->row)] = (b.minZ + b.maxZ) * 0.5f;
+    for (QTNode* child : node->children) IndexRoutes(child);
 }
-
-}  // namespace
 
 const QTNode* QuadTree::LeafOf(const ManagedObject* object) const {
     const QTFiling* filing = object ? filings_.Of(object) : nullptr;
-    if (!filing || !filing->node || filing->node->HasChildren()) return nullptr;
-    return filing->node;
+    if (!filing) return nullptr;
+    size_t side = size_t(1) << maxDepth_;
+    return leaves_[size_t(filing->row) * side + size_t(filing->column)];
 }
 
 // Every node from the patch level down to the leaf under the object lists
 // it; the first of them that is drawn (visible and not subdivided, as the
 // scene step finds it) also puts it into the visible set. Deeper nodes may
-// carry stale flags from an earlier scene.
+// carry stale flags from an earlier scene. Of the four children of a node
+// the point goes to the first, in order, whose closed range holds it, so a
+// point on a midline goes to the low side.
 void QuadTree::FileObject(ManagedObject* object) {
     const float* pos = object->GetPos();
     float x = pos[0], z = pos[2];
-    QTNode* node = root_.get();
-    if (!node->Contains(x, z)) return;  // outside the terrain: not filed
+    if (!root_->Contains(x, z)) return;  // outside the terrain: not filed
     // Filed already: the earlier entries stay where they are.
     if (QTFiling* earlier = filings_.Of(object)) earlierFilings_.push_back(earlier);
     QTFiling* filing = filings_.Make(object);
     object->handle = filing;
     bool listed = false;
-    while (node->HasChildren()) {
-        node = ChildUnder(node, x, z);
-        if (node->level < patchLevel_) continue;
-        auto* terra = static_cast<QTNodeTerra*>(node);
-        filing->index[node->level - patchLevel_] = terra->objects.Count();
-        terra->objects.Append(QTListing{object, filing});
-        filing->node = terra;
-        if (!listed && terra->Has(Visible) && !terra->Has(Subdivided)) {
+    int column = 0, row = 0;
+    for (int level = 1; level <= maxDepth_; ++level) {
+        size_t above = (size_t(1) << (level - 1)) - 1;
+        column = column * 2 + (x > midX_[above + size_t(column)] ? 1 : 0);
+        row = row * 2 + (z > midZ_[above + size_t(row)] ? 1 : 0);
+        if (level < patchLevel_) continue;
+        QTNodeSlot& slot = SlotOf(level, column, row);
+        filing->index[level - patchLevel_] = slot.objects.Count();
+        slot.objects.Append(QTListing{object, filing});
+        if (!listed && (slot.flags & Visible) && !(slot.flags & Subdivided)) {
             listed = true;
             object->SetVisible(true);
             AddVisibleObject(object);
         }
     }
-    const Bounds& leaf = node->bounds;
-    filing->minX = leaf.minX;
-    filing->maxX = leaf.maxX;
-    filing->minZ = leaf.minZ;
-    filing->maxZ = leaf.maxZ;
+    filing->column = column;
+    filing->row = row;
+    filing->minX = leafMinX_[size_t(column)];
+    filing->maxX = leafMaxX_[size_t(column)];
+    filing->minZ = leafMinZ_[size_t(row)];
+    filing->maxZ = leafMaxZ_[size_t(row)];
 }
 
 void QuadTree::WithdrawObject(ManagedObject* object) {
@@ -170,12 +189,14 @@ void QuadTree::WithdrawObject(ManagedObject* object) {
     }
 }
 
-// Climbs from the deepest node that lists the object to the patch level,
-// taking its entry out of each list by the place its filing remembers.
+// Climbs from the leaf that lists the object to the patch level, taking its
+// entry out of each list by the place its filing remembers.
 void QuadTree::Withdraw(QTFiling* filing) {
-    for (QTNode* node = filing->node; node && node->level >= patchLevel_; node = node->parent) {
-        GrowableArray<QTListing>& objects = static_cast<QTNodeTerra*>(node)->objects;
-        size_t k = size_t(node->level - patchLevel_);
+    for (int level = maxDepth_; level >= patchLevel_; --level) {
+        int shift = maxDepth_ - level;
+        GrowableArray<QTListing>& objects =
+            SlotOf(level, filing->column >> shift, filing->row >> shift).objects;
+        size_t k = size_t(level - patchLevel_);
         int32_t i = filing->index[k];
         if (i < 0 || i >= objects.Count() || objects.Data()[i].filing != filing) continue;
         // The last element moves into the freed place.

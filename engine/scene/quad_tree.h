@@ -122,6 +122,11 @@ class QuadTree : public Renderable {
 
     // Used by the nodes while the scene is prepared.
     void AppendToRenderList(Renderable* patch) { renderList_.Append(patch); }
+    // The slot of the node at (column, row) of level, from the root's 0 to
+    // the deepest level; the nodes take theirs when they are made.
+    QTNodeSlot& SlotOf(int level, int column, int row) {
+        return slots_[SlotIndex(level, column, row)];
+    }
     const RenderContext* SceneContext() const { return sceneContext_ ? sceneContext_ : context_; }
 
   private:
@@ -136,6 +141,12 @@ class QuadTree : public Renderable {
     QTNodeTerraTex* PatchNodeAt(float x, float z) const;
     void IndexPatches();
     const QTNode* DescendToPatch(float x, float z) const;
+    static size_t LevelStart(int level) { return ((size_t(1) << (2 * level)) - 1) / 3; }
+    static size_t SlotIndex(int level, int column, int row) {
+        return LevelStart(level) + (size_t(row) << level) + size_t(column);
+    }
+    // The midlines and leaves of the built tree, which filing routes by.
+    void IndexRoutes(QTNode* node);
     void FileObject(ManagedObject* object);
     void WithdrawObject(ManagedObject* object);
     void Withdraw(QTFiling* filing);
@@ -155,7 +166,18 @@ class QuadTree : public Renderable {
     const QTNode* FindPatchNode(AxisTexel x, AxisTexel z) const;
     QTNodeTerraTex* PatchNodeAt(AxisTexel x, AxisTexel z) const;
 
+    // Every node's slot, level after level, each level row by row.
+    std::unique_ptr<QTNodeSlot[]> slots_;
     std::unique_ptr<QTNodeRoot> root_;
+    // The midline in x of each column and in z of each row of the levels
+    // above the deepest, at (1 << level) - 1 + column (or row): the child
+    // of a node holding a point is found from these alone.
+    std::vector<float> midX_;
+    std::vector<float> midZ_;
+    // The deepest level's nodes, row by row, and their bounds by column and
+    // by row.
+    std::vector<QTNode*> leaves_;
+    std::vector<float> leafMinX_, leafMaxX_, leafMinZ_, leafMaxZ_;
     IDirect3DTexture8* terrainTexture_ = nullptr;
     IDirect3DTexture8* detailTexture_ = nullptr;
     GrowableArray<Renderable*> renderList_;

@@ -33,7 +33,6 @@ QTFiling* QTFilingPool::Make(ManagedObject* object) {
 
 void QTFilingPool::Free(QTFiling* filing) {
     filing->object = nullptr;
-    filing->node = nullptr;
     free_.push_back(filing);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Where the quad tree filed a managed object, kept in a record the object's
-// handle points at: the deepest node that lists the object (its leaf,
-// unless filing was cut short), the leaf's bounds and the object's place in
-// the list of every node on its path. Moving and withdrawing an object read
-// its record and the lists on its path, and look nothing up.
+// handle points at: the column and row of its leaf, the leaf's bounds and
+// the object's place in the list of every node on its path. Moving and
+// withdrawing an object read its record and the lists on its path, which
+// the leaf's column and row locate, and look nothing up.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "engine/scene/managed_object.h"
 
 namespace I3D {
-
-class QTNodeTerra;
 
 // One line of the cache per record.
 struct alignas(64) QTFiling {
@@ -28,11 +26,14 @@ struct alignas(64) QTFiling {
 
     // Null while the record is free.
     ManagedObject* object = nullptr;
-    QTNodeTerra* node = nullptr;
     float minX = 1, maxX = 0, minZ = 1, maxZ = 0;
+    // The leaf among the nodes of the deepest level.
+    int32_t column = 0;
+    int32_t row = 0;
     // By level below the patch level, down to the node's.
     int32_t index[kMaxLevels] = {};
 };
+static_assert(sizeof(QTFiling) == 64, "a filing is one line of the cache");
 
 // An entry in a node's list: the object and its filing, so that an entry
 // moved within the list corrects its record without reading the object.

@@ -20,7 +20,13 @@ constexpr float kCullMargin = 8.0f;
 
 QTNode::QTNode(QuadTree* owner, QTNode* parentNode, int nodeLevel, int quadrant, float minX,
                float maxX, float minZ, float maxZ)
-    : flags(uint32_t(quadrant) & kQuadrantMask), level(nodeLevel), parent(parentNode), tree(owner) {
+    : column(parentNode ? parentNode->column * 2 + (quadrant & 1) : 0),
+      row(parentNode ? parentNode->row * 2 + ((quadrant >> 1) & 1) : 0),
+      flags(owner->SlotOf(nodeLevel, column, row).flags),
+      level(nodeLevel),
+      parent(parentNode),
+      tree(owner) {
+    flags = uint32_t(quadrant) & kQuadrantMask;
     bounds = Bounds{minX, maxX, 0, 0, minZ, maxZ};
     SetCullBoxAndCentre();
     CreateChildren();
@@ -144,7 +150,8 @@ QTNodeRoot::QTNodeRoot(QuadTree* owner, float size)
 
 QTNodeTerra::QTNodeTerra(QuadTree* owner, QTNode* parentNode, int nodeLevel, int quadrant,
                          float minX, float maxX, float minZ, float maxZ)
-    : QTNode(owner, parentNode, nodeLevel, quadrant, minX, maxX, minZ, maxZ) {}
+    : QTNode(owner, parentNode, nodeLevel, quadrant, minX, maxX, minZ, maxZ),
+      objects(owner->SlotOf(nodeLevel, column, row).objects) {}
 
 void QTNodeTerra::SetGridFromParent() {
     static constexpr int kCorners[4][4] = {{0, 1, 3, 4}, {1, 2, 4, 5}, {3, 4, 6, 7}, {4, 5, 7, 8}};

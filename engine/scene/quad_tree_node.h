@@ -31,6 +31,18 @@ enum QTNodeFlag : uint32_t {
 // Neighbour slots, in this order.
 enum QTDirection { kNorth = 0, kSouth = 1, kWest = 2, kEast = 3 };
 
+// What filing and withdrawing read and write of a node: its flags and, from
+// the patch level down, its list of objects. The tree keeps these apart from
+// the nodes, level by level and row by row, so that filing an object touches
+// a few small records found by arithmetic instead of following node
+// pointers through large nodes spread over the heap.
+struct QTNodeSlot {
+    // The objects filed under the node, in the order of filing except that
+    // a withdrawn entry's place goes to the list's last one.
+    GrowableArray<QTListing> objects;
+    uint32_t flags = 0;
+};
+
 class QTNode {
   public:
     QTNode(QuadTree* tree, QTNode* parent, int level, int quadrant, float minX, float maxX,
@@ -71,7 +83,11 @@ class QTNode {
     // having its x and y negated first.
     static Bounds ScreenBoxOf(const Bounds& cullBox, const Matrix4& viewProjection);
 
-    uint32_t flags = 0;
+    // Where the node lies among the nodes of its level.
+    int32_t column = 0;
+    int32_t row = 0;
+    // The node's slot in the tree.
+    uint32_t& flags;
     int level = 0;
     QTNode* parent = nullptr;
     QTNode* children[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -113,9 +129,8 @@ class QTNodeTerra : public QTNode {
     QTNodeTerraTex* patch = nullptr;
     float errorFactor = 0;
     float screenError = 0;
-    // The objects filed under this node, in the order of filing except
-    // that a withdrawn entry's place goes to the list's last one.
-    GrowableArray<QTListing> objects;
+    // The objects filed under this node (its slot's list).
+    GrowableArray<QTListing>& objects;
     uint16_t grid[9] = {};
 
   protected:
