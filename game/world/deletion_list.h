@@ -56,10 +56,55 @@ class DeletionList {
         DrainEntered(removeAndDestroy);
     }
 
+    // DrainFrom for objects that others point at. Before any of them
+    // leaves, forget is called once with a test that is true of exactly
+    // the distinct requested objects found in list, so that the pointers
+    // at all of them are dropped in one walk over their holders instead of
+    // a walk per object. An object requested while draining has a call of
+    // its own, with a test true of it alone, before it leaves.
+    template <class Forget, class Destroy>
+    void DrainFrom(I3D::GrowableArray<T*>& list, Forget&& forget, Destroy&& destroy) {
+        if (requests_.Count() == 0) return;
+        requested_.Reset(requests_.Count());
+        for (int32_t i = 0; i < requests_.Count(); ++i)
+            if (T* object = requests_.Data()[i]) requested_.Enter(object).place = kUnplaced;
+        PlaceRequested(list);
+        // Most pointers the test is asked about are at objects that stay:
+        // one bit per found object in a word turns nearly all of them away
+        // before the table is searched.
+        uint64_t found = 0;
+        for (int32_t i = 0; i < requests_.Count(); ++i)
+            if (T* object = requests_.Data()[i])
+                if (requested_.Find(object)->place >= 0) found |= Bit(object);
+        forget([this, found](const T* object) {
+            if (!object || !(found & Bit(object))) return false;
+            const Entry* entry = requested_.Find(object);
+            return entry && entry->place >= 0;
+        });
+        auto removeAndDestroy = [&](T* object) {
+            Entry& entry = requested_.Enter(object);
+            bool late = entry.place == kNotSeen;
+            int32_t i = PlaceOf(entry, list);
+            if (i < 0) return;
+            if (late) forget([object](const T* other) { return other == object; });
+            int32_t last = list.Count() - 1;
+            list.RemoveAt(i);
+            if (i != last) MovedTo(list.Data()[i], i);
+            destroy(object);
+        };
+        DrainEntered(removeAndDestroy);
+    }
+
   private:
     static constexpr int32_t kIndexedFrom = 8;
     static constexpr int32_t kUnplaced = -1;
     static constexpr int32_t kNotSeen = -2;
+
+    static uint64_t Bit(const T* object) {
+        return uint64_t(1) << (uint64_t(reinterpret_cast<uintptr_t>(object)) *
+                                   0x9E3779B97F4A7C15ull >>
+                               58);
+    }
 
     struct Entry {
         T* object = nullptr;

@@ -248,7 +248,10 @@ class World : public I3D::ForceFeedbackInterface, public IEV::EventSender<const 
     void TreePhysics();
     void EffectPhysics();
     void DeleteStep();
-    void DeleteUnit(Tank* dead);
+    // Drops every unit's and shell's pointers at the units dies(unit) is
+    // true of.
+    template <class Dies>
+    void ForgetDyingUnits(const Dies& dies);
 
     void MakeUnit(const SpawnRequest& request);
     void MakeProjectile(const SpawnRequest& request);

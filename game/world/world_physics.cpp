@@ -96,21 +96,39 @@ void World::EffectPhysics() {
     }
 }
 
+// Only units of this world leave: a stray request frees nothing.
 void World::DeleteStep() {
-    deadTanks_.Drain([&](Tank* dead) { DeleteUnit(dead); });
+    deadTanks_.DrainFrom(
+        tanks_, [&](const auto& dies) { ForgetDyingUnits(dies); },
+        [&](Tank* dead) {
+            selection_.Remove(dead);
+            minimap_.RemoveObject(dead);
+            delete dead;
+        });
     deadProjectiles_.DrainFrom(projectiles_, [](Projectile* dead) { delete dead; });
     finishedEffects_.DrainFrom(particleEffects_, [](I3D::ParticleEffect* dead) { delete dead; });
 }
 
-void World::DeleteUnit(Tank* dead) {
-    // Only units of this world: a stray request must not free anything.
-    if (tanks_.Find(dead) < 0) return;
-    for (int32_t i = 0; i < tanks_.Count(); ++i) tanks_.Data()[i]->ForgetUnit(dead);
-    for (int32_t i = 0; i < projectiles_.Count(); ++i) projectiles_.Data()[i]->ForgetUnit(dead);
-    selection_.Remove(dead);
-    minimap_.RemoveObject(dead);
-    tanks_.Remove(dead);
-    delete dead;
+// The units that die in a step are forgotten together, in one walk over the
+// units and one over the shells, whatever their number; a unit forgets
+// another only through its attack order and its aim, and a shell through
+// its target and its shooter, so only those are asked about.
+template <class Dies>
+void World::ForgetDyingUnits(const Dies& dies) {
+    for (int32_t i = 0; i < tanks_.Count(); ++i) {
+        Tank* unit = tanks_.Data()[i];
+        Tank* ordered = unit->attackTarget;
+        Tank* aimed = unit->target;
+        if (dies(ordered)) unit->ForgetUnit(ordered);
+        if (aimed != ordered && dies(aimed)) unit->ForgetUnit(aimed);
+    }
+    for (int32_t i = 0; i < projectiles_.Count(); ++i) {
+        Projectile* shell = projectiles_.Data()[i];
+        Tank* target = shell->target;
+        Tank* shooter = shell->Shooter();
+        if (dies(target)) shell->ForgetUnit(target);
+        if (shooter != target && dies(shooter)) shell->ForgetUnit(shooter);
+    }
 }
 
 }  // namespace IGAME

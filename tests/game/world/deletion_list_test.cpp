@@ -82,18 +82,45 @@ TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
             if (int* more = followUp(p)) requests.push_back(more);
         }
 
-        IGAME::DeletionList<int> dead;
-        for (size_t i = 0; i < size_t(c.requests) + 3; ++i) dead.Request(requests[i]);
-        std::vector<int*> destroyed;
-        dead.DrainFrom(list, [&](int* p) {
-            destroyed.push_back(p);
-            if (int* more = followUp(p)) dead.Request(more);
-        });
-        EXPECT_EQ(destroyed, expectedDestroyed) << c.requests;
-        EXPECT_EQ(dead.Count(), 0);
-        ASSERT_EQ(list.Count(), expected.Count());
-        for (int32_t i = 0; i < list.Count(); ++i)
-            EXPECT_EQ(list.Data()[i], expected.Data()[i]) << c.requests << " at " << i;
+        // Both forms of DrainFrom; the one for objects others point at also
+        // has every destroyed object forgotten before it goes, and no other.
+        const I3D::GrowableArray<int*> original = list;
+        for (bool forgetting : {false, true}) {
+            list = original;
+            IGAME::DeletionList<int> dead;
+            for (size_t i = 0; i < size_t(c.requests) + 3; ++i) dead.Request(requests[i]);
+            std::vector<int*> destroyed;
+            std::unordered_set<int*> forgotten;
+            auto destroy = [&](int* p) {
+                destroyed.push_back(p);
+                if (forgetting) {
+                    EXPECT_TRUE(forgotten.count(p)) << c.requests;
+                }
+                if (int* more = followUp(p)) dead.Request(more);
+            };
+            auto forget = [&](const auto& dies) {
+                EXPECT_FALSE(dies(nullptr));
+                EXPECT_FALSE(dies(&outsider));
+                for (int& v : storage) {
+                    if (dies(&v)) {
+                        EXPECT_TRUE(forgotten.insert(&v).second) << c.requests;
+                    }
+                }
+            };
+            if (forgetting)
+                dead.DrainFrom(list, forget, destroy);
+            else
+                dead.DrainFrom(list, destroy);
+            EXPECT_EQ(destroyed, expectedDestroyed) << c.requests;
+            if (forgetting) {
+                EXPECT_EQ(forgotten, std::unordered_set<int*>(expectedDestroyed.begin(),
+                                                              expectedDestroyed.end()));
+            }
+            EXPECT_EQ(dead.Count(), 0);
+            ASSERT_EQ(list.Count(), expected.Count());
+            for (int32_t i = 0; i < list.Count(); ++i)
+                EXPECT_EQ(list.Data()[i], expected.Data()[i]) << c.requests << " at " << i;
+        }
     }
 }
 
