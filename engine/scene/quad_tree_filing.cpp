@@ -19,6 +19,8 @@ void QTFilingPool::AddBlock() {
     // Handed out from the block's start, so that objects filed together
     // have their records side by side.
     for (size_t i = count; i-- > 0;) free_.push_back(&block.records[i]);
+    spans_.push_back(
+        Span{reinterpret_cast<uintptr_t>(block.records.get()), count * sizeof(QTFiling)});
     blocks_.push_back(std::move(block));
 }
 
@@ -39,12 +41,12 @@ void QTFilingPool::Free(QTFiling* filing) {
 QTFiling* QTFilingPool::Of(const ManagedObject* object) const {
     auto address = reinterpret_cast<uintptr_t>(object->handle);
     if (!address) return nullptr;
-    for (const Block& block : blocks_) {
-        auto first = reinterpret_cast<uintptr_t>(block.records.get());
-        uintptr_t offset = address - first;
-        if (address < first || offset >= block.count * sizeof(QTFiling)) continue;
+    for (const Span& span : spans_) {
+        // Below the block the difference wraps round and is too large.
+        uintptr_t offset = address - span.first;
+        if (offset >= span.bytes) continue;
         if (offset % sizeof(QTFiling) != 0) return nullptr;
-        QTFiling* filing = &block.records[offset / sizeof(QTFiling)];
+        auto* filing = reinterpret_cast<QTFiling*>(address);
         return filing->object == object ? filing : nullptr;
     }
     return nullptr;

@@ -67,7 +67,16 @@ class QTFilingPool {
     };
     void AddBlock();
 
+    // Where each block lies, for Of: first address and length in bytes
+    // side by side, so that the test for one block is a subtraction and a
+    // comparison within a line or two of the cache.
+    struct Span {
+        uintptr_t first = 0;
+        uintptr_t bytes = 0;
+    };
+
     std::vector<Block> blocks_;
+    std::vector<Span> spans_;
     std::vector<QTFiling*> free_;
 };
 
