@@ -210,6 +210,67 @@ void QuadTree::Withdraw(QTFiling* filing) {
     filings_.Free(filing);
 }
 
+// Withdrawing the object and filing it again, in one walk and with the
+// same record: every list ends as it would have. A list of a node on both
+// the old and the new path would have its last entry moved into the
+// object's place and the object appended, which is the two swapping
+// places; the other lists lose or gain the object as before. The position
+// is on the terrain and the object was filed once.
+void QuadTree::Refile(ManagedObject* object, QTFiling* filing) {
+    const float* pos = object->GetPos();
+    float x = pos[0], z = pos[2];
+    const int levels = maxDepth_ - patchLevel_ + 1;
+    QTNodeSlot* slots[QTFiling::kMaxLevels];
+    int column = 0, row = 0;
+    for (int level = 1; level <= maxDepth_; ++level) {
+        size_t above = (size_t(1) << (level - 1)) - 1;
+        column = column * 2 + (x > midX_[above + size_t(column)] ? 1 : 0);
+        row = row * 2 + (z > midZ_[above + size_t(row)] ? 1 : 0);
+        if (level >= patchLevel_) slots[level - patchLevel_] = &SlotOf(level, column, row);
+    }
+    QTListing entry{object, filing};
+    for (int k = levels - 1; k >= 0; --k) {
+        int shift = levels - 1 - k;
+        GrowableArray<QTListing>& old =
+            SlotOf(patchLevel_ + k, filing->column >> shift, filing->row >> shift).objects;
+        GrowableArray<QTListing>& now = slots[k]->objects;
+        int32_t i = filing->index[k];
+        bool listed = i >= 0 && i < old.Count() && old.Data()[i].filing == filing;
+        if (&old == &now && listed) {
+            int32_t last = now.Count() - 1;
+            if (i != last) {
+                now.Data()[i] = now.Data()[last];
+                now.Data()[i].filing->index[k] = i;
+                now.Data()[last] = entry;
+                filing->index[k] = last;
+            }
+            continue;
+        }
+        if (listed) {
+            int32_t last = old.Count() - 1;
+            old.RemoveAt(i);
+            if (i != last) old.Data()[i].filing->index[k] = i;
+            old.ReleaseIfEmpty();
+        }
+        filing->index[k] = now.Count();
+        now.Append(entry);
+    }
+    for (int k = 0; k < levels; ++k) {
+        uint32_t flags = slots[k]->flags;
+        if ((flags & Visible) && !(flags & Subdivided)) {
+            object->SetVisible(true);
+            AddVisibleObject(object);
+            break;
+        }
+    }
+    filing->column = column;
+    filing->row = row;
+    filing->minX = leafMinX_[size_t(column)];
+    filing->maxX = leafMaxX_[size_t(column)];
+    filing->minZ = leafMinZ_[size_t(row)];
+    filing->maxZ = leafMaxZ_[size_t(row)];
+}
+
 void QuadTree::CISpaceMgr::Add(ManagedObject* object) {
     if (!object)
         throw IEX::TextException("QuadTree::CISpaceMgr::AddManagedObject added NULL Object");
@@ -228,8 +289,14 @@ void QuadTree::CISpaceMgr::Remove(ManagedObject* object) {
 void QuadTree::CISpaceMgr::Update(ManagedObject* object) {
     if (!object) return;
     const float* pos = object->GetPos();
-    const QTFiling* filing = tree_->filings_.Of(object);
+    QTFiling* filing = tree_->filings_.Of(object);
     if (filing && filing->LeafContains(pos[0], pos[2])) return;
+    if (filing && tree_->earlierFilings_.empty() && tree_->root_ &&
+        tree_->root_->Contains(pos[0], pos[2])) {
+        tree_->DeleteVisibleObject(object);
+        tree_->Refile(object, filing);
+        return;
+    }
     Remove(object);
     Add(object);
 }

@@ -150,6 +150,7 @@ class QuadTree : public Renderable {
     void FileObject(ManagedObject* object);
     void WithdrawObject(ManagedObject* object);
     void Withdraw(QTFiling* filing);
+    void Refile(ManagedObject* object, QTFiling* filing);
     void ClearVisibleSet();
     // Searches every group for an instance listed more than once.
     int DeleteEveryListing(RenderableModel* instance);
