@@ -345,6 +345,11 @@ class GlDevice final : public DeviceCore {
         if (dirty_ & (kModelView | kProjection)) ApplyTransforms();
         if (dirty_ & kLights) ApplyLights();
         if (dirty_ & kMaterial) ApplyMaterial();
+        const bool white = DiffuseIsWhite();
+        if (white != diffuseWhite_) {
+            diffuseWhite_ = white;
+            dirty_ |= kStages;
+        }
         if (dirty_ & kStages) ApplyStages();
         ApplyDirtyTextures();
         dirty_ = 0;
@@ -547,6 +552,38 @@ class GlDevice final : public DeviceCore {
         glTexEnvf(GL_TEXTURE_ENV, scale, factor);
     }
 
+    // Unlit vertices without a colour of their own are white, and where
+    // every vertex has the same w (no perspective) the rasteriser
+    // interpolates exactly that white to every fragment.
+    bool DiffuseIsWhite() const {
+        if (state_.renderStates[D3DRS_LIGHTING] || (state_.fvf & D3DFVF_DIFFUSE)) return false;
+        // The w column of world * view * projection, from the right.
+        float column[4], turned[4];
+        for (int r = 0; r < 4; ++r) column[r] = state_.projection.m[r][3];
+        for (const D3DMATRIX* m : {&state_.view, &state_.world}) {
+            for (int r = 0; r < 4; ++r)
+                turned[r] = m->m[r][0] * column[0] + m->m[r][1] * column[1] +
+                            m->m[r][2] * column[2] + m->m[r][3] * column[3];
+            std::copy_n(turned, 4, column);
+        }
+        return column[0] == 0 && column[1] == 0 && column[2] == 0;
+    }
+
+    // A stage's function as the combiner gets it: modulating by a white
+    // diffuse colour selects the other argument, which spares the
+    // rasteriser interpolating the colour and gives the same values.
+    struct StageFunction {
+        DWORD op, arg1, arg2;
+    };
+    StageFunction Simplified(int stage, DWORD op, DWORD arg1, DWORD arg2) const {
+        auto white = [&](DWORD arg) {
+            return diffuseWhite_ && (arg == D3DTA_DIFFUSE || (stage == 0 && arg == D3DTA_CURRENT));
+        };
+        if (op == D3DTOP_MODULATE && white(arg2)) return {D3DTOP_SELECTARG1, arg1, arg2};
+        if (op == D3DTOP_MODULATE && white(arg1)) return {D3DTOP_SELECTARG1, arg2, arg1};
+        return {op, arg1, arg2};
+    }
+
     void ApplyStages() {
         bool disabledBefore = false;
         const DWORD factor = state_.renderStates[D3DRS_TEXTUREFACTOR];
@@ -557,16 +594,18 @@ class GlDevice final : public DeviceCore {
             // A stage without a texture passes the colour it receives.
             bool on = !disabledBefore && texture;
             unitOn_[stage] = on;
+            const StageFunction colour =
+                Simplified(stage, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2]);
+            const StageFunction alpha =
+                Simplified(stage, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2]);
             // The combiner is set up again only when its inputs changed:
             // the GL fixed-function pipeline rebuilds its programs for that.
-            uint64_t key = !on ? 0
-                               : 1 | uint64_t(ts[D3DTSS_COLOROP] & 0x1F) << 1 |
-                                     uint64_t(ts[D3DTSS_COLORARG1] & 0x3F) << 6 |
-                                     uint64_t(ts[D3DTSS_COLORARG2] & 0x3F) << 12 |
-                                     uint64_t(ts[D3DTSS_ALPHAOP] & 0x1F) << 18 |
-                                     uint64_t(ts[D3DTSS_ALPHAARG1] & 0x3F) << 23 |
-                                     uint64_t(ts[D3DTSS_ALPHAARG2] & 0x3F) << 29 |
-                                     uint64_t(factor) << 32;
+            uint64_t key =
+                !on ? 0
+                    : 1 | uint64_t(colour.op & 0x1F) << 1 | uint64_t(colour.arg1 & 0x3F) << 6 |
+                          uint64_t(colour.arg2 & 0x3F) << 12 | uint64_t(alpha.op & 0x1F) << 18 |
+                          uint64_t(alpha.arg1 & 0x3F) << 23 | uint64_t(alpha.arg2 & 0x3F) << 29 |
+                          uint64_t(factor) << 32;
             bool combinerChanged = applied_[kStageSlot + stage] != key;
             if (!on && !combinerChanged) continue;
             glActiveTexture(GL_TEXTURE0 + GLenum(stage));
@@ -577,12 +616,12 @@ class GlDevice final : public DeviceCore {
             if (!on) continue;
             BindTexture(texture, stage);
             if (!combinerChanged) continue;
-            float colour[4];
-            Unpack(factor, colour);
+            float constant[4];
+            Unpack(factor, constant);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
-            Combine(stage, ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false);
-            Combine(stage, ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true);
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
+            Combine(stage, colour.op, colour.arg1, colour.arg2, false);
+            Combine(stage, alpha.op, alpha.arg1, alpha.arg2, true);
         }
         glActiveTexture(GL_TEXTURE0);
     }
@@ -725,6 +764,7 @@ class GlDevice final : public DeviceCore {
     bool colourMaterial_ = false;
     bool fvfHadDiffuse_ = false;
     bool unitOn_[D3D_TEXTURE_STAGES] = {};
+    bool diffuseWhite_ = false;
     std::vector<uint32_t> colours_;
 };
 

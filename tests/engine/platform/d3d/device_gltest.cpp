@@ -301,6 +301,61 @@ TEST_F(GlDevice, AddSignedDetailOnStageOneBrightensAndDarkens) {
     EXPECT_TRUE(Near(RgbOf(Pixel(0.5f, 0)), {0x80, 0x80, 0x80}, 1));
 }
 
+// Modulating by the diffuse colour, drawn in turn where that colour is
+// white (unlit, no vertex colours, no perspective) and where it is not: each
+// draw modulates by its own colour, whatever the draw before it had.
+TEST_F(GlDevice, ModulateTakesEachDrawsOwnDiffuseColour) {
+    device->SetTexture(0, Texture(1, 1, {0xFFC08040}));
+    std::vector<V112> plain;
+    for (const V142& v : Quad(-1, -1, 1, 1, 0.5f, 0))
+        plain.push_back({v.x, v.y, v.z, 0, 0, 0, 0, 0});
+    const DWORD kPlain = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+    const DWORD kColoured = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    D3DMATERIAL8 half = {};
+    half.Emissive = {0.5f, 0.5f, 0.5f, 1};
+    // Perspective: every point at view depth 2, so the picture is the same.
+    D3DMATRIX perspective = D3DMATRIX::Identity();
+    perspective.m[2][3] = 1;
+    perspective.m[2][2] = 0.5f;
+    perspective.m[3][3] = 0;
+    D3DMATRIX pushed = D3DMATRIX::Translation(0, 0, 1.5f) * D3DMATRIX::Diagonal(2, 2, 1, 1);
+    const D3DMATRIX identity = D3DMATRIX::Identity();
+    struct Case {
+        const char* name;
+        bool coloured, lit, perspective;
+        Rgb want;
+    } cases[] = {
+        {"white", false, false, false, {0xC0, 0x80, 0x40}},
+        {"vertex colour", true, false, false, {0x60, 0x40, 0x20}},
+        {"white again", false, false, false, {0xC0, 0x80, 0x40}},
+        {"lit", false, true, false, {0x60, 0x40, 0x20}},
+        {"perspective", false, false, true, {0xC0, 0x80, 0x40}},
+        {"white at last", false, false, false, {0xC0, 0x80, 0x40}},
+    };
+    device->SetMaterial(&half);
+    for (const Case& c : cases) {
+        Clear(0xFF000000);
+        device->SetRenderState(D3DRS_LIGHTING, c.lit);
+        device->SetTransform(D3DTS_PROJECTION, c.perspective ? &perspective : &identity);
+        device->SetTransform(D3DTS_WORLD, c.perspective ? &pushed : &identity);
+        if (c.coloured)
+            Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFF808080), kColoured);
+        else
+            Draw(plain, kPlain);
+        EXPECT_TRUE(Near(RgbOf(Pixel(0, 0)), c.want, 1)) << c.name;
+    }
+    // On stage 1 the current colour is stage 0's result, never white.
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTexture(1, Texture(1, 1, {0xFF808080}));
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    Clear(0xFF000000);
+    Draw(plain, kPlain);
+    EXPECT_TRUE(Near(RgbOf(Pixel(0, 0)), {0x60, 0x40, 0x20}, 1)) << "stage 1";
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+}
+
 TEST_F(GlDevice, OverlaysAtDepthZeroStayVisible) {
     // Identity transforms: z 0 is the near plane; equal depths pass (LESSEQUAL).
     Draw(Quad(-1, -1, 1, 1, 0, 0xFFFF0000), D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
