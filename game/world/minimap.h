@@ -72,9 +72,17 @@ class Minimap {
     // again with the units and the camera drawn on it.
     void Update(float now);
     // Update, then the displayed picture on the quad in the upper right
-    // corner, turned by the view's yaw. Lighting, view and projection are
-    // set back; the world transform and texture stage 0 are left as drawn.
+    // corner, turned by the view's yaw, opaque: blending is switched off and
+    // left off. Lighting, view and projection are set back; the world
+    // transform and texture stage 0 are left as drawn.
     void Render(const I3D::RenderContext& context, float now);
+    // Before the world is drawn: the quad, turned by yaw, at depth 0 with
+    // every pixel's colour kept (blend factors zero and one). The world's
+    // fragments under it then fail the depth test instead of being shaded
+    // and covered, and Render, opaque and at the same depth, sets every
+    // pixel of the quad afterwards as it would have. The states it changes
+    // are set back.
+    void MaskDepth(const I3D::RenderContext& context, float yaw);
     // Locks level 0 of display, marks units and camera on it and unlocks it
     // again, also when marking fails; raises the texture errors of the
     // minimap's refresh.

@@ -45,9 +45,46 @@ void Minimap::Render(const I3D::RenderContext& context, float now) {
     device->SetTransform(D3DTS_PROJECTION, &identity);
     device->SetTransform(D3DTS_WORLD, &world);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTexture(0, display_);
     quad_.DrawIndexed(device, I3D::kModelVertexFormat);
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetTransform(D3DTS_VIEW, &context.view);
+    device->SetTransform(D3DTS_PROJECTION, &context.projection);
+}
+
+void Minimap::MaskDepth(const I3D::RenderContext& context, float yaw) {
+    IDirect3DDevice8* device = context.device;
+    if (!device) return;
+    DWORD lighting = 0, blending = 0, source = 0, destination = 0;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+    device->GetRenderState(D3DRS_SRCBLEND, &source);
+    device->GetRenderState(D3DRS_DESTBLEND, &destination);
+    IDirect3DBaseTexture8* texture = nullptr;
+    device->GetTexture(0, &texture);
+    I3D::Matrix4 world;
+    device->GetTransform(D3DTS_WORLD, &world);
+
+    const I3D::Matrix4 identity = I3D::Matrix4::Identity();
+    const I3D::Matrix4 screen = ScreenMatrix(yaw);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    device->SetTransform(D3DTS_WORLD, &screen);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetTexture(0, nullptr);
+    quad_.DrawIndexed(device, I3D::kModelVertexFormat);
+
+    device->SetTexture(0, texture);
+    if (texture) texture->Release();
+    device->SetRenderState(D3DRS_DESTBLEND, destination);
+    device->SetRenderState(D3DRS_SRCBLEND, source);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blending);
+    device->SetRenderState(D3DRS_LIGHTING, lighting);
+    device->SetTransform(D3DTS_WORLD, &world);
     device->SetTransform(D3DTS_VIEW, &context.view);
     device->SetTransform(D3DTS_PROJECTION, &context.projection);
 }

@@ -47,6 +47,7 @@ void World::RenderSteps(I3D::RenderContext& context, int& step) {
     if (!created_) return;
 
     step = 4;
+    minimap_.MaskDepth(context, camera_.Angles().y);
     renderProfile_.Begin(kQuadTree);
     scene_->Render(context);
     renderProfile_.End(kQuadTree);

@@ -130,6 +130,41 @@ TEST_F(WorldRender, AFrameShakesOnceDrawsTheSceneTheMinimapAndOneMarkerAndBarPer
     EXPECT_EQ(w.world->GetMinimap().ViewYaw(), w.world->Camera().Angles().y);
 }
 
+// The world's fragments under the opaque minimap are never shaded: its quad
+// is drawn first, turned as the minimap is, at depth 0 and leaving every
+// colour as it was; the minimap then covers exactly those pixels.
+TEST_F(WorldRender, TheMinimapsQuadFirstMasksTheWorldUnderIt) {
+    w.world->TurnCamera({0, 0.9f, 0});
+    Frame();
+    std::vector<HeadlessDraw> draws = Frame();
+    const int minimap = IndexOf(draws, w.world->GetMinimap().Display());
+    ASSERT_GT(minimap, 1);
+    const HeadlessDraw& mask = draws.front();
+    const HeadlessDraw& shown = draws[size_t(minimap)];
+    EXPECT_EQ(mask.textures[0], nullptr);
+    EXPECT_EQ(mask.stream, shown.stream);
+    EXPECT_EQ(mask.indexBuffer, shown.indexBuffer);
+    EXPECT_EQ(mask.state.world, shown.state.world) << "turned by the same yaw";
+    for (const HeadlessDraw* d : {&mask, &shown}) {
+        EXPECT_EQ(d->state.view, Matrix4::Identity());
+        EXPECT_EQ(d->state.projection, Matrix4::Identity());
+        EXPECT_EQ(d->state.RenderState(D3DRS_ZENABLE), DWORD(TRUE));
+        EXPECT_EQ(d->state.RenderState(D3DRS_ZWRITEENABLE), DWORD(TRUE));
+        EXPECT_EQ(d->state.RenderState(D3DRS_ZFUNC), DWORD(D3DCMP_LESSEQUAL));
+        EXPECT_EQ(I3D::TransformCoord({1, 1, 0}, d->state.world).z, 0.0f);
+    }
+    EXPECT_EQ(mask.state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
+    EXPECT_EQ(mask.state.RenderState(D3DRS_SRCBLEND), DWORD(D3DBLEND_ZERO));
+    EXPECT_EQ(mask.state.RenderState(D3DRS_DESTBLEND), DWORD(D3DBLEND_ONE));
+    EXPECT_EQ(shown.state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(FALSE)) << "opaque";
+    EXPECT_EQ(shown.state.RenderState(D3DRS_ALPHATESTENABLE), DWORD(FALSE)) << "opaque";
+    // The scene after the mask draws with the frame's own states.
+    const HeadlessDraw& scene = draws[1];
+    EXPECT_EQ(scene.state.RenderState(D3DRS_LIGHTING), DWORD(TRUE));
+    EXPECT_EQ(scene.state.view, w.context.view);
+    EXPECT_EQ(scene.state.projection, w.context.projection);
+}
+
 TEST_F(WorldRender, TheFrameGivesBackTheStatesItChangesAndDrawsTheDragRectangleLast) {
     w.world->Select(w.SpawnUnit(kTankType, 2, 280, -250, "o"));
     w.world->MouseDown({-0.5f, 0.5f});
