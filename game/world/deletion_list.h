@@ -99,6 +99,7 @@ class DeletionList {
     static constexpr int32_t kIndexedFrom = 8;
     static constexpr int32_t kUnplaced = -1;
     static constexpr int32_t kNotSeen = -2;
+    static constexpr int32_t kFilteredUpTo = 16;
 
     static uint64_t Bit(const T* object) {
         return uint64_t(1) << (uint64_t(reinterpret_cast<uintptr_t>(object)) *
@@ -186,7 +187,16 @@ class DeletionList {
     // stands; the pass ends once all of them have.
     void PlaceRequested(const I3D::GrowableArray<T*>& list) {
         int32_t unplaced = requested_.Count();
+        // With few requests, a word with a bit per requested object turns
+        // nearly every other element away before the table is searched.
+        uint64_t requested = ~uint64_t(0);
+        if (requests_.Count() <= kFilteredUpTo) {
+            requested = 0;
+            for (int32_t i = 0; i < requests_.Count(); ++i)
+                if (const T* object = requests_.Data()[i]) requested |= Bit(object);
+        }
         for (int32_t i = 0; i < list.Count() && unplaced > 0; ++i) {
+            if (!(requested & Bit(list.Data()[i]))) continue;
             Entry* entry = requested_.Find(list.Data()[i]);
             if (entry && entry->place == kUnplaced) {
                 entry->place = i;
