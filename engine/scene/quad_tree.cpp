@@ -167,6 +167,10 @@ void QuadTree::FileObject(ManagedObject* object) {
             AddVisibleObject(object);
         }
     }
+    RecordLeaf(filing, column, row);
+}
+
+void QuadTree::RecordLeaf(QTFiling* filing, int column, int row) const {
     filing->column = column;
     filing->row = row;
     filing->minX = leafMinX_[size_t(column)];
@@ -263,12 +267,7 @@ void QuadTree::Refile(ManagedObject* object, QTFiling* filing) {
             break;
         }
     }
-    filing->column = column;
-    filing->row = row;
-    filing->minX = leafMinX_[size_t(column)];
-    filing->maxX = leafMaxX_[size_t(column)];
-    filing->minZ = leafMinZ_[size_t(row)];
-    filing->maxZ = leafMaxZ_[size_t(row)];
+    RecordLeaf(filing, column, row);
 }
 
 void QuadTree::CISpaceMgr::Add(ManagedObject* object) {

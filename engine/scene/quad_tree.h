@@ -151,6 +151,9 @@ class QuadTree : public Renderable {
     void WithdrawObject(ManagedObject* object);
     void Withdraw(QTFiling* filing);
     void Refile(ManagedObject* object, QTFiling* filing);
+    // The leaf an object was filed down to, and its bounds, which tell
+    // whether a move leaves it.
+    void RecordLeaf(QTFiling* filing, int column, int row) const;
     void ClearVisibleSet();
     // Searches every group for an instance listed more than once.
     int DeleteEveryListing(RenderableModel* instance);

@@ -78,6 +78,15 @@ class Projectile : public I3D::ManagedObject, public I3D::SlotPooled<Projectile>
     virtual void SetTargetPoint(float x, float z);
     virtual void SetTarget(Tank* unit);
     virtual void ForgetUnit(Tank* unit);
+    // ForgetUnit for each unit the shell refers to (its target and its
+    // shooter) that dies(unit) says is deleted.
+    template <class Dies>
+    void ForgetDying(const Dies& dies) {
+        Tank* aimed = target;
+        Tank* shooter = create.shooter;
+        if (dies(aimed)) ForgetUnit(aimed);
+        if (shooter != aimed && dies(shooter)) ForgetUnit(shooter);
+    }
     // True when unit is not the shooter and lies within its size (3D).
     virtual bool HitTest(Tank* unit);
     // Called by the world's collision step: damage, effects, deletion.

@@ -127,6 +127,15 @@ class alignas(64) Tank : public MinimapObject {
     virtual void Stop();
     // Called for every remaining unit when unit is deleted.
     virtual void ForgetUnit(Tank* unit);
+    // ForgetUnit for each unit this one refers to (its attack order and its
+    // aim) that dies(unit) says is deleted: a step's deaths in one call.
+    template <class Dies>
+    void ForgetDying(const Dies& dies) {
+        Tank* ordered = attackTarget;
+        Tank* aimed = target;
+        if (dies(ordered)) ForgetUnit(ordered);
+        if (aimed != ordered && dies(aimed)) ForgetUnit(aimed);
+    }
     virtual void Damage(Tank* attacker, float amount);
     virtual bool IsNear(float x, float z);
 

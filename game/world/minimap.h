@@ -89,6 +89,8 @@ class Minimap {
     void MarkDisplay(IDirect3DTexture8* display, float now) const;
     // The quad's placement on the screen for a yaw.
     static I3D::Matrix4 ScreenMatrix(float yaw);
+    // Unlit, in screen space, with the quad placed for a yaw.
+    static void PlaceOnScreen(IDirect3DDevice8* device, float yaw);
     IDirect3DTexture8* Display() const { return display_; }
     IDirect3DTexture8* Base() const { return base_; }
 

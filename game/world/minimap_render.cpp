@@ -35,16 +35,20 @@ I3D::Matrix4 Minimap::ScreenMatrix(float yaw) {
            Matrix4::Translation(kScreenLeft, kScreenBottom, 0);
 }
 
+void Minimap::PlaceOnScreen(IDirect3DDevice8* device, float yaw) {
+    const I3D::Matrix4 identity = I3D::Matrix4::Identity();
+    const I3D::Matrix4 screen = ScreenMatrix(yaw);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    device->SetTransform(D3DTS_WORLD, &screen);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
 void Minimap::Render(const I3D::RenderContext& context, float now) {
     Update(now);
     IDirect3DDevice8* device = context.device;
     if (!device) return;
-    const I3D::Matrix4 identity = I3D::Matrix4::Identity();
-    const I3D::Matrix4 world = ScreenMatrix(viewYaw_);
-    device->SetTransform(D3DTS_VIEW, &identity);
-    device->SetTransform(D3DTS_PROJECTION, &identity);
-    device->SetTransform(D3DTS_WORLD, &world);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    PlaceOnScreen(device, viewYaw_);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetTexture(0, display_);
     quad_.DrawIndexed(device, I3D::kModelVertexFormat);
@@ -66,12 +70,7 @@ void Minimap::MaskDepth(const I3D::RenderContext& context, float yaw) {
     I3D::Matrix4 world;
     device->GetTransform(D3DTS_WORLD, &world);
 
-    const I3D::Matrix4 identity = I3D::Matrix4::Identity();
-    const I3D::Matrix4 screen = ScreenMatrix(yaw);
-    device->SetTransform(D3DTS_VIEW, &identity);
-    device->SetTransform(D3DTS_PROJECTION, &identity);
-    device->SetTransform(D3DTS_WORLD, &screen);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    PlaceOnScreen(device, yaw);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);

@@ -110,25 +110,11 @@ void World::DeleteStep() {
 }
 
 // The units that die in a step are forgotten together, in one walk over the
-// units and one over the shells, whatever their number; a unit forgets
-// another only through its attack order and its aim, and a shell through
-// its target and its shooter, so only those are asked about.
+// units and one over the shells, whatever their number.
 template <class Dies>
 void World::ForgetDyingUnits(const Dies& dies) {
-    for (int32_t i = 0; i < tanks_.Count(); ++i) {
-        Tank* unit = tanks_.Data()[i];
-        Tank* ordered = unit->attackTarget;
-        Tank* aimed = unit->target;
-        if (dies(ordered)) unit->ForgetUnit(ordered);
-        if (aimed != ordered && dies(aimed)) unit->ForgetUnit(aimed);
-    }
-    for (int32_t i = 0; i < projectiles_.Count(); ++i) {
-        Projectile* shell = projectiles_.Data()[i];
-        Tank* target = shell->target;
-        Tank* shooter = shell->Shooter();
-        if (dies(target)) shell->ForgetUnit(target);
-        if (shooter != target && dies(shooter)) shell->ForgetUnit(shooter);
-    }
+    for (int32_t i = 0; i < tanks_.Count(); ++i) tanks_.Data()[i]->ForgetDying(dies);
+    for (int32_t i = 0; i < projectiles_.Count(); ++i) projectiles_.Data()[i]->ForgetDying(dies);
 }
 
 }  // namespace IGAME
