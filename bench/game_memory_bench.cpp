@@ -71,6 +71,61 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// GAME_MEMORY_MAPS=1: after each start's sample, stderr gets the resident
+// memory by kind of mapping (the main heap, anonymous mappings by size,
+// files) and the largest anonymous mappings, to tell heap, arenas of other
+// threads, blocks mapped on their own and libraries apart.
+void PrintMaps(const std::string& label) {
+    const char* maps = std::getenv("GAME_MEMORY_MAPS");
+    if (!maps || std::string(maps) != "1") return;
+    std::ifstream in("/proc/self/smaps");
+    std::string line, name;
+    unsigned long start = 0, end = 0;
+    double heap = 0, files = 0, anonSmall = 0, anonLarge = 0, arenas = 0;
+    struct Big {
+        double rss;
+        double size;
+        std::string name;
+    };
+    std::vector<Big> big;
+    while (std::getline(in, line)) {
+        unsigned long a = 0, b = 0;
+        char perms[8] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %7s", &a, &b, perms) == 3 &&
+            line.find(':') != std::string::npos && line.find(" kB") == std::string::npos) {
+            start = a;
+            end = b;
+            const size_t slash = line.find('/'), bracket = line.find('[');
+            name = slash != std::string::npos     ? line.substr(slash)
+                   : bracket != std::string::npos ? line.substr(bracket)
+                                                  : "";
+            continue;
+        }
+        if (line.rfind("Rss:", 0) != 0) continue;
+        const double rss = std::stod(line.substr(4)) / 1024.0;
+        const double size = double(end - start) / (1024.0 * 1024.0);
+        if (name == "[heap]")
+            heap += rss;
+        else if (!name.empty())
+            files += rss;
+        else if ((start & ((64ul << 20) - 1)) == 0)
+            arenas += rss;  // the arenas of other threads start on 64 MB
+        else if (size >= 1.0)
+            anonLarge += rss;
+        else
+            anonSmall += rss;
+        if (rss >= 1.0) big.push_back({rss, size, name});
+    }
+    std::sort(big.begin(), big.end(), [](const Big& x, const Big& y) { return x.rss > y.rss; });
+    std::fprintf(stderr,
+                 "%s maps MB: heap %.1f arenas %.1f anon>=1MB %.1f anon<1MB %.1f files %.1f\n",
+                 label.c_str(), heap, arenas, anonLarge, anonSmall, files);
+    for (size_t i = 0; i < big.size() && i < 12; ++i)
+        std::fprintf(stderr, "  %.1f of %.1f MB %s\n", big[i].rss, big[i].size,
+                     big[i].name.c_str());
+    malloc_info(0, stderr);
+}
+
 bool OnGlDevice() {
     const char* gl = std::getenv("KORVEX_BENCH_GL");
     return gl && std::string(gl) == "1";
@@ -109,6 +164,13 @@ struct RepeatRun {
     }
 };
 
+// GAME_MEMORY_EXIT_AFTER=FILE ends the process right after the repeated
+// starts of that mission, without freeing anything (for a heap profile).
+std::string ExitAfter() {
+    const char* value = std::getenv("GAME_MEMORY_EXIT_AFTER");
+    return value ? value : "";
+}
+
 void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
     std::vector<double> samples, heap;
     double peak = 0;
@@ -124,6 +186,7 @@ void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
             Driver().PlayFor(10.0f);
             samples.push_back(ResidentMegabytes());
             heap.push_back(HeapInUseMegabytes());
+            PrintMaps(run.file + " start " + std::to_string(i + 1));
         }
         peak = PeakMegabytes();
         SetDeviceLog(false);
@@ -145,6 +208,7 @@ void MissionRepeat(benchmark::State& state, const RepeatRun& run) {
         (*std::max_element(samples.begin() + 1, samples.end()) - first) * 1024.0;
     state.counters["last_KB"] = (samples.back() - first) * 1024.0;
     state.counters["peak_MB"] = peak;
+    if (ExitAfter() == run.file) std::_Exit(0);
 }
 
 int ExitAtMinute() {
@@ -208,7 +272,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (const IGAME::Mission* mission : Driver().game().Missions().missions)
         files.push_back(mission->fileName.c_str());
-    for (const std::string& file : files) Register({file, 10, false});
+    // GAME_MEMORY_STARTS=N: N starts of each mission instead of ten, for
+    // shorter runs (the growth counters then compare the last start).
+    const char* starts = std::getenv("GAME_MEMORY_STARTS");
+    const int count = starts && std::atoi(starts) > 0 ? std::atoi(starts) : 10;
+    for (const std::string& file : files) Register({file, count, false});
     // The busiest mission at length, and with the device's log kept.
     Register({"is04.ini", 30, false});
     if (!OnGlDevice()) Register({"is04.ini", 10, true});
