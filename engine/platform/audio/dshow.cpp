@@ -1,5 +1,6 @@
 #include "engine/platform/audio/dshow.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -14,11 +15,13 @@ class FilterGraph final : public IGraphBuilder, public IMediaControl, public IMe
   public:
     HRESULT RenderFile(const char16_t* file, const char16_t*) override {
         if (!file) return VFW_E_NOT_FOUND;
-        const std::optional<std::string> bytes = I3D::ReadDataFile(Utf16ToAnsi(file));
-        if (!bytes) return VFW_E_NOT_FOUND;
+        std::FILE* opened = I3D::OpenDataFile(Utf16ToAnsi(file), "rb");
+        if (!opened) return VFW_E_NOT_FOUND;
         // Converted while it plays: a long piece starts at once and holds
-        // only its file's samples, never its whole converted block.
-        std::unique_ptr<Audio::WavStream> piece = Audio::WavStream::Open(*bytes);
+        // only its file's samples, never its whole converted block, and its
+        // file is read straight into them.
+        std::unique_ptr<Audio::WavStream> piece = Audio::WavStream::Open(opened);
+        std::fclose(opened);
         if (!piece) return VFW_E_UNSUPPORTED_STREAM;
         auto stream = std::make_unique<Stream>();
         stream->voice.SetStream(std::move(piece));

@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 
+#include <sys/types.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/platform/audio/audio_mixer.h"
 
@@ -14,33 +18,79 @@ namespace {
 // Source frames handed to the converter at a time.
 constexpr size_t kFeedFrames = 2048;
 
-uint32_t Read32(const std::string& d, size_t at) {
-    return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
-           uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24;
-}
-void Write32(std::string& d, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + i] = char(v >> (8 * i));
-}
+// A size field of a RIFF file and the value it is read as.
+struct SizeCut {
+    size_t at;
+    uint32_t value;
+};
 
-// A copy of a RIFF file whose sizes claim no more than the file holds: the
-// decoder sizes its buffers from them, so a header that lies would make it
-// ask for gigabytes. The chunk that runs past the end is cut there.
-std::string WithSizesCutToTheFile(std::string_view bytes) {
-    std::string d(bytes);
-    if (d.size() < 12) return d;
-    Write32(d, 4, uint32_t(d.size() - 8));
+// The sizes of a RIFF file cut to what the file holds: the decoder sizes
+// its buffers from them, so a header that lies would make it ask for
+// gigabytes. The chunk that runs past the end is cut there. read32(at)
+// gives the little-endian word at a position of the file.
+template <class Read32>
+std::vector<SizeCut> SizesCutToTheFile(size_t fileSize, Read32 read32) {
+    std::vector<SizeCut> cuts;
+    if (fileSize < 12) return cuts;
+    cuts.push_back({4, uint32_t(fileSize - 8)});
     size_t at = 12;
-    while (at + 8 <= d.size()) {
-        const uint64_t size = Read32(d, at + 4);
-        const uint64_t room = d.size() - (at + 8);
+    while (at + 8 <= fileSize) {
+        const uint64_t size = read32(at + 4);
+        const uint64_t room = fileSize - (at + 8);
         if (size > room) {
-            Write32(d, at + 4, uint32_t(room));
+            cuts.push_back({at + 4, uint32_t(room)});
             break;
         }
         at += 8 + size + (size & 1);
     }
-    return d;
+    return cuts;
 }
+
+uint32_t Little32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Writes the cut sizes over the bytes [from, from + count) of the file
+// that were just read into bytes.
+void ApplyCuts(const std::vector<SizeCut>& cuts, size_t from, uint8_t* bytes, size_t count) {
+    for (const SizeCut& cut : cuts)
+        for (size_t i = 0; i < 4; ++i)
+            if (cut.at + i >= from && cut.at + i < from + count)
+                bytes[cut.at + i - from] = uint8_t(cut.value >> (8 * i));
+}
+
+// A file read through the platform's loader with its sizes cut: the loader
+// reads the samples straight into its own block, and the file's bytes are
+// never held beside them.
+struct CutFile {
+    std::FILE* file = nullptr;
+    size_t size = 0;
+    std::vector<SizeCut> cuts;
+
+    static CutFile& Of(SDL_RWops* rw) { return *static_cast<CutFile*>(rw->hidden.unknown.data1); }
+    static Sint64 SDLCALL Size(SDL_RWops* rw) { return Sint64(Of(rw).size); }
+    static Sint64 SDLCALL Seek(SDL_RWops* rw, Sint64 offset, int whence) {
+        CutFile& f = Of(rw);
+        const int from = whence == RW_SEEK_SET   ? SEEK_SET
+                         : whence == RW_SEEK_CUR ? SEEK_CUR
+                                                 : SEEK_END;
+        if (fseeko(f.file, off_t(offset), from) != 0) return SDL_SetError("seek failed");
+        return Sint64(ftello(f.file));
+    }
+    static size_t SDLCALL Read(SDL_RWops* rw, void* out, size_t size, size_t count) {
+        CutFile& f = Of(rw);
+        const off_t from = ftello(f.file);
+        if (from < 0 || size == 0) return 0;
+        const size_t got = std::fread(out, size, count, f.file);
+        ApplyCuts(f.cuts, size_t(from), static_cast<uint8_t*>(out), got * size);
+        return got;
+    }
+    static size_t SDLCALL Write(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+    static int SDLCALL Close(SDL_RWops* rw) {
+        SDL_FreeRW(rw);
+        return 0;
+    }
+};
 
 }  // namespace
 
@@ -68,10 +118,8 @@ struct WavStream::State {
     }
 };
 
-std::unique_ptr<WavStream> WavStream::Open(std::string_view original) {
-    if (original.size() > size_t(INT32_MAX)) return nullptr;
-    const std::string bytes = WithSizesCutToTheFile(original);
-    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+// Decodes the file the reader gives (closed by the loader) into a stream.
+std::unique_ptr<WavStream> WavStream::Load(SDL_RWops* file) {
     if (!file) return nullptr;
     auto state = std::make_unique<State>();
     SDL_AudioSpec& layout = state->layout;
@@ -84,6 +132,43 @@ std::unique_ptr<WavStream> WavStream::Open(std::string_view original) {
         return nullptr;
     if (!state->Restart()) return nullptr;
     return std::unique_ptr<WavStream>(new WavStream(std::move(state)));
+}
+
+std::unique_ptr<WavStream> WavStream::Open(std::string_view original) {
+    if (original.size() > size_t(INT32_MAX)) return nullptr;
+    std::string bytes(original);
+    uint8_t* data = reinterpret_cast<uint8_t*>(bytes.data());
+    const std::vector<SizeCut> cuts =
+        SizesCutToTheFile(bytes.size(), [&](size_t at) { return Little32(data + at); });
+    ApplyCuts(cuts, 0, data, bytes.size());
+    return Load(SDL_RWFromConstMem(bytes.data(), int(bytes.size())));
+}
+
+std::unique_ptr<WavStream> WavStream::Open(std::FILE* file) {
+    if (!file || fseeko(file, 0, SEEK_END) != 0) return nullptr;
+    const off_t size = ftello(file);
+    if (size < 0 || uint64_t(size) > uint64_t(INT32_MAX)) return nullptr;
+    CutFile cut;
+    cut.file = file;
+    cut.size = size_t(size);
+    bool readable = true;
+    cut.cuts = SizesCutToTheFile(cut.size, [&](size_t at) {
+        uint8_t word[4] = {};
+        readable =
+            readable && fseeko(file, off_t(at), SEEK_SET) == 0 && std::fread(word, 1, 4, file) == 4;
+        return Little32(word);
+    });
+    if (!readable || fseeko(file, 0, SEEK_SET) != 0) return nullptr;
+    SDL_RWops* reader = SDL_AllocRW();
+    if (!reader) return nullptr;
+    reader->type = SDL_RWOPS_UNKNOWN;
+    reader->size = CutFile::Size;
+    reader->seek = CutFile::Seek;
+    reader->read = CutFile::Read;
+    reader->write = CutFile::Write;
+    reader->close = CutFile::Close;
+    reader->hidden.unknown.data1 = &cut;
+    return Load(reader);
 }
 
 WavStream::WavStream(std::unique_ptr<State> state) : state_(std::move(state)) {}

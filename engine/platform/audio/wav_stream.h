@@ -11,8 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string_view>
+
+struct SDL_RWops;
 
 namespace Audio {
 
@@ -21,6 +24,10 @@ class WavStream {
     // Nothing when the file cannot be decoded (not a wave file, an encoding
     // the platform does not read, a layout the converter refuses).
     static std::unique_ptr<WavStream> Open(std::string_view bytes);
+    // The same from an open file, read from its start and left open: the
+    // samples are read straight into the stream's block, so a piece of
+    // music never sits in memory twice while it opens.
+    static std::unique_ptr<WavStream> Open(std::FILE* file);
     ~WavStream();
     WavStream(const WavStream&) = delete;
     WavStream& operator=(const WavStream&) = delete;
@@ -35,6 +42,7 @@ class WavStream {
 
   private:
     struct State;
+    static std::unique_ptr<WavStream> Load(SDL_RWops* file);
     explicit WavStream(std::unique_ptr<State> state);
     bool Feed();
     size_t Available() const;

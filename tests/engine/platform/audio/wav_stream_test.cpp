@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/platform/audio/audio_mixer.h"
@@ -66,6 +67,41 @@ TEST(WavStream, UndecodableFilesDoNotOpen) {
         Audio::WavStream::Open(test::WavBuilder().Fmt(f).Data("").Bytes());
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->HasFrames());
+}
+
+// Music is read from its file straight into the stream: the frames are
+// those of the same bytes opened in memory, sizes that claim more than the
+// file holds are cut the same way, and what does not decode opens neither way.
+TEST(WavStream, AFileOpensAsItsBytesDo) {
+    test::UseSilentAudioDriver();
+    test::ScratchFolder folder;
+    test::PcmFormat f;
+    test::PcmFormat badRate;
+    badRate.rate = 99;
+    const std::string samples = test::Sine16(3001, 1, 22050, 220, 4000);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"whole", Piece(2, 44100, 9000)},
+        {"data claims gigabytes", test::WavBuilder().Fmt(f).Data(samples, 0xF0000000u).Bytes()},
+        {"data claims a byte more", test::WavBuilder().Fmt(f).Data(samples, 6003).Bytes()},
+        {"file cut inside the data", Piece(1, 22050, 3000).substr(0, 3000)},
+        {"not a wave file", "not a wave file"},
+        {"empty", ""},
+        {"bad rate", test::WavBuilder().Fmt(badRate).Data(std::string(64, 'x')).Bytes()},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Audio::WavStream> fromBytes = Audio::WavStream::Open(c.bytes);
+        std::FILE* file = std::fopen(folder.Write("piece.wav", c.bytes).c_str(), "rb");
+        ASSERT_TRUE(file) << c.name;
+        std::unique_ptr<Audio::WavStream> fromFile = Audio::WavStream::Open(file);
+        std::fclose(file);
+        ASSERT_EQ(bool(fromFile), bool(fromBytes)) << c.name;
+        if (fromBytes) {
+            EXPECT_EQ(ReadAll(*fromFile, 1024), ReadAll(*fromBytes, 1024)) << c.name;
+        }
+    }
 }
 
 // A played piece ends by itself when its last frame has been mixed.
