@@ -41,17 +41,10 @@ class DeletionList {
             });
             return;
         }
-        requested_.Reset(requests_.Count());
-        for (int32_t i = 0; i < requests_.Count(); ++i)
-            if (T* object = requests_.Data()[i]) requested_.Enter(object).place = kUnplaced;
         PlaceRequested(list);
         auto removeAndDestroy = [&](T* object) {
             int32_t i = PlaceOf(requested_.Enter(object), list);
-            if (i < 0) return;
-            int32_t last = list.Count() - 1;
-            list.RemoveAt(i);
-            if (i != last) MovedTo(list.Data()[i], i);
-            destroy(object);
+            if (i >= 0) RemoveAndDestroy(list, i, object, destroy);
         };
         DrainEntered(removeAndDestroy);
     }
@@ -65,19 +58,16 @@ class DeletionList {
     template <class Forget, class Destroy>
     void DrainFrom(I3D::GrowableArray<T*>& list, Forget&& forget, Destroy&& destroy) {
         if (requests_.Count() == 0) return;
-        requested_.Reset(requests_.Count());
-        for (int32_t i = 0; i < requests_.Count(); ++i)
-            if (T* object = requests_.Data()[i]) requested_.Enter(object).place = kUnplaced;
         PlaceRequested(list);
         // Most pointers the test is asked about are at objects that stay:
-        // one bit per found object in a word turns nearly all of them away
-        // before the table is searched.
-        uint64_t found = 0;
+        // a bit per found object turns nearly all of them away before the
+        // table is searched.
+        found_.Reset(requests_.Count());
         for (int32_t i = 0; i < requests_.Count(); ++i)
             if (T* object = requests_.Data()[i])
-                if (requested_.Find(object)->place >= 0) found |= Bit(object);
-        forget([this, found](const T* object) {
-            if (!object || !(found & Bit(object))) return false;
+                if (requested_.Find(object)->place >= 0) found_.Add(object);
+        forget([this](const T* object) {
+            if (!object || !found_.MayHold(object)) return false;
             const Entry* entry = requested_.Find(object);
             return entry && entry->place >= 0;
         });
@@ -87,10 +77,7 @@ class DeletionList {
             int32_t i = PlaceOf(entry, list);
             if (i < 0) return;
             if (late) forget([object](const T* other) { return other == object; });
-            int32_t last = list.Count() - 1;
-            list.RemoveAt(i);
-            if (i != last) MovedTo(list.Data()[i], i);
-            destroy(object);
+            RemoveAndDestroy(list, i, object, destroy);
         };
         DrainEntered(removeAndDestroy);
     }
@@ -99,13 +86,49 @@ class DeletionList {
     static constexpr int32_t kIndexedFrom = 8;
     static constexpr int32_t kUnplaced = -1;
     static constexpr int32_t kNotSeen = -2;
-    static constexpr int32_t kFilteredUpTo = 16;
 
-    static uint64_t Bit(const T* object) {
-        return uint64_t(1) << (uint64_t(reinterpret_cast<uintptr_t>(object)) *
-                                   0x9E3779B97F4A7C15ull >>
-                               58);
-    }
+    // A set of objects that may answer yes for others: a bit per object,
+    // chosen by its address, about 32 bits per object the set is made for,
+    // so that a walk over a long list turns nearly every element away by
+    // one word, whatever the number of requests, before the table is
+    // searched for the few left.
+    class ObjectFilter {
+      public:
+        // The filter as it stands, by value: a walk that also stores into
+        // the table keeps it in registers.
+        struct Probe {
+            const uint64_t* words = nullptr;
+            int shift = 58;
+            size_t BitOf(const T* object) const {
+                return size_t(
+                    uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull >> shift);
+            }
+            bool MayHold(const T* object) const {
+                size_t b = BitOf(object);
+                return (words[b >> 6] >> (b & 63)) & 1;
+            }
+        };
+
+        void Reset(int32_t objects) {
+            size_t bits = 64;
+            shift_ = 58;
+            while (bits < 32 * size_t(objects)) {
+                bits *= 2;
+                --shift_;
+            }
+            words_.assign(bits / 64, 0);
+        }
+        void Add(const T* object) {
+            size_t b = Read().BitOf(object);
+            words_[b >> 6] |= uint64_t(1) << (b & 63);
+        }
+        Probe Read() const { return Probe{words_.data(), shift_}; }
+        bool MayHold(const T* object) const { return Read().MayHold(object); }
+
+      private:
+        std::vector<uint64_t> words_;
+        int shift_ = 58;
+    };
 
     struct Entry {
         T* object = nullptr;
@@ -183,21 +206,23 @@ class DeletionList {
         requests_.SetCount(0);
     }
 
-    // One pass over list: every requested object learns where it first
-    // stands; the pass ends once all of them have.
+    // Enters every requested object, then one pass over list: each learns
+    // where it first stands; the pass ends once all of them have.
     void PlaceRequested(const I3D::GrowableArray<T*>& list) {
+        requested_.Reset(requests_.Count());
+        filter_.Reset(requests_.Count());
+        for (int32_t i = 0; i < requests_.Count(); ++i)
+            if (T* object = requests_.Data()[i]) {
+                requested_.Enter(object).place = kUnplaced;
+                filter_.Add(object);
+            }
         int32_t unplaced = requested_.Count();
-        // With few requests, a word with a bit per requested object turns
-        // nearly every other element away before the table is searched.
-        uint64_t requested = ~uint64_t(0);
-        if (requests_.Count() <= kFilteredUpTo) {
-            requested = 0;
-            for (int32_t i = 0; i < requests_.Count(); ++i)
-                if (const T* object = requests_.Data()[i]) requested |= Bit(object);
-        }
-        for (int32_t i = 0; i < list.Count() && unplaced > 0; ++i) {
-            if (!(requested & Bit(list.Data()[i]))) continue;
-            Entry* entry = requested_.Find(list.Data()[i]);
+        const typename ObjectFilter::Probe filter = filter_.Read();
+        T* const* elements = list.Data();
+        const int32_t count = list.Count();
+        for (int32_t i = 0; i < count && unplaced > 0; ++i) {
+            if (!filter.MayHold(elements[i])) continue;
+            Entry* entry = requested_.Find(elements[i]);
             if (entry && entry->place == kUnplaced) {
                 entry->place = i;
                 --unplaced;
@@ -214,6 +239,16 @@ class DeletionList {
         return list.Find(entry.object);
     }
 
+    // Takes the object at place i out of list, as GrowableArray::Remove
+    // would (the last element moves into its place), then destroys it.
+    template <class Destroy>
+    void RemoveAndDestroy(I3D::GrowableArray<T*>& list, int32_t i, T* object, Destroy& destroy) {
+        int32_t last = list.Count() - 1;
+        list.RemoveAt(i);
+        if (i != last) MovedTo(list.Data()[i], i);
+        destroy(object);
+    }
+
     // The list's last element moved to place i: where it first stands
     // may now be i.
     void MovedTo(T* moved, int32_t i) {
@@ -224,6 +259,8 @@ class DeletionList {
 
     I3D::GrowableArray<T*> requests_;
     RequestTable requested_;
+    ObjectFilter filter_;
+    ObjectFilter found_;
 };
 
 }  // namespace IGAME
