@@ -10,6 +10,7 @@
 // row 0 its -z edge.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/growable_array.h"
 #include "engine/core/matrix.h"
@@ -94,9 +95,12 @@ class Minimap {
     IDirect3DTexture8* Display() const { return display_; }
     IDirect3DTexture8* Base() const { return base_; }
 
-    void AddObject(MinimapObject* object) { objects_.Append(object); }
-    void RemoveObject(MinimapObject* object) { objects_.Remove(object); }
-    void ClearObjects() { objects_.SetCount(0); }
+    void AddObject(MinimapObject* object);
+    // Takes the object's first listing out as GrowableArray::Remove does
+    // (the last object moves into its place); without a search of the
+    // list unless some object is listed twice.
+    void RemoveObject(MinimapObject* object);
+    void ClearObjects();
     const I3D::GrowableArray<MinimapObject*>& Objects() const { return objects_; }
 
     // The camera marker of the coming frames.
@@ -135,12 +139,32 @@ class Minimap {
     void DrawArrow(const TexelView& view) const;
     void BuildQuad();
 
+    // Where each listed object first stands in objects_, by its address:
+    // an open-addressed table, so that a unit's death does not search the
+    // list of every unit.
+    struct Place {
+        MinimapObject* object = nullptr;
+        int32_t index = 0;
+    };
+    size_t HomeOf(const MinimapObject* object) const;
+    Place* FindPlace(const MinimapObject* object);
+    // False when the object has a place already (it stays).
+    bool AddPlace(MinimapObject* object, int32_t index);
+    void ErasePlace(const MinimapObject* object);
+    // The places made again from the list.
+    void IndexObjects();
+
     IDirect3DTexture8* display_ = nullptr;
     IDirect3DTexture8* base_ = nullptr;
     I3D::MeshBuffer<I3D::ModelVertex> quad_{4};
     IDirect3DDevice8* device_ = nullptr;
     const I3D::TerrainInterface* terrain_ = nullptr;
     I3D::GrowableArray<MinimapObject*> objects_;
+    std::vector<Place> places_;
+    size_t placeCount_ = 0;
+    // An object listed twice (or a null one): the places cannot tell which
+    // listing is the first after removals, so removal searches the list.
+    bool listedTwice_ = false;
     float viewSin_ = 0, viewCos_ = 1;
     float viewX_ = 0, viewZ_ = 0;
     float viewYaw_ = 0;

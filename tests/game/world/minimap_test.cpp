@@ -175,3 +175,64 @@ TEST_F(MinimapTest, ScreenPointsMapOntoTheTurnedSquare) {
 }
 
 }  // namespace
+
+namespace {
+
+// Units die in any order: the list keeps the order GrowableArray::Remove
+// would give it (the last object moves into the freed place), also with an
+// object listed twice, a null one, removals of unlisted objects and objects
+// added after removals.
+TEST(MinimapObjects, RemovalKeepsTheOrderOfRemovingTheFirstListing) {
+    struct Case {
+        const char* name;
+        std::vector<int> adds;
+        std::vector<int> removes;
+    };
+    // -1 stands for null; indexes above 99 are never added.
+    const Case cases[] = {
+        {"distinct", {0, 1, 2, 3, 4, 5, 6, 7}, {3, 0, 7, 7, 150, 5, 1}},
+        {"listed twice", {0, 1, 2, 1, 3, 1, 4}, {1, 2, 1, 0, 1, 1}},
+        {"null listed", {0, -1, 1, 2, -1}, {-1, 1, 0, -1, 2}},
+        {"hundreds", {}, {}},
+    };
+    std::vector<Marker> markers;
+    for (int i = 0; i < 100; ++i) markers.emplace_back(float(i), 0.0f, 1, 1);
+    auto at = [&](int i) -> IGAME::MinimapObject* { return i < 0 ? nullptr : &markers[size_t(i)]; };
+    Marker outsider(0, 0, 1, 1);
+    for (Case c : cases) {
+        if (c.adds.empty())
+            for (int k = 0; k < 100; ++k) {
+                c.adds.push_back((k * 37) % 100);
+                if (k % 3 == 0) c.removes.push_back((k * 11) % 100);
+            }
+        Minimap map;
+        I3D::GrowableArray<IGAME::MinimapObject*> expected;
+        size_t r = 0;
+        for (size_t a = 0; a < c.adds.size(); ++a) {
+            map.AddObject(at(c.adds[a]));
+            expected.Append(at(c.adds[a]));
+            // A removal after every second addition, the rest at the end.
+            if (a % 2 == 1 && r < c.removes.size()) {
+                IGAME::MinimapObject* gone = c.removes[r] >= 100 ? &outsider : at(c.removes[r]);
+                map.RemoveObject(gone);
+                expected.Remove(gone);
+                ++r;
+            }
+        }
+        for (; r < c.removes.size(); ++r) {
+            IGAME::MinimapObject* gone = c.removes[r] >= 100 ? &outsider : at(c.removes[r]);
+            map.RemoveObject(gone);
+            expected.Remove(gone);
+        }
+        ASSERT_EQ(map.Objects().Count(), expected.Count()) << c.name;
+        for (int32_t i = 0; i < expected.Count(); ++i)
+            EXPECT_EQ(map.Objects().Data()[i], expected.Data()[i]) << c.name << " at " << i;
+        map.ClearObjects();
+        EXPECT_EQ(map.Objects().Count(), 0) << c.name;
+        map.RemoveObject(at(0));
+        map.AddObject(at(0));
+        EXPECT_EQ(map.Objects().Count(), 1) << c.name;
+    }
+}
+
+}  // namespace
