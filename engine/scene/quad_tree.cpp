@@ -104,17 +104,14 @@ void QuadTree::Init3D(const RenderContext* context, bool full) {
 // ---------------------------------------------------------------- filing
 
 void QuadTree::IndexRoutes(QTNode* node) {
+    const size_t side = size_t(1) << maxDepth_;
     if (node->level == 0) {
-        size_t side = size_t(1) << maxDepth_;
-        midX_.assign(side - 1, 0);
-        midZ_.assign(side - 1, 0);
         leaves_.assign(side * side, nullptr);
         for (auto* bounds : {&leafMinX_, &leafMaxX_, &leafMinZ_, &leafMaxZ_})
             bounds->assign(side, 0);
     }
     const Bounds& b = node->bounds;
     if (!node->HasChildren()) {
-        size_t side = size_t(1) << maxDepth_;
         leaves_[size_t(node->row) * side + size_t(node->column)] = node;
         leafMinX_[size_t(node->column)] = b.minX;
         leafMaxX_[size_t(node->column)] = b.maxX;
@@ -122,12 +119,13 @@ void QuadTree::IndexRoutes(QTNode* node) {
         leafMaxZ_[size_t(node->row)] = b.maxZ;
         return;
     }
-    size_t first = (size_t(1) << node->level) - 1;
-    // The children meet at the midlines exactly, so the comparison with
-    // them decides; every node of a column (or row) has the same one.
-    midX_[first + size_t(node->column)] = (b.minX + b.maxX) * 0.5f;
-    midZ_[first + size_t(node->row)] = (b.minZ + b.maxZ) * 0.5f;
     for (QTNode* child : node->children) IndexRoutes(child);
+    if (node->level != 0) return;
+    const int last = int(side) - 1;
+    leafColumns_ =
+        LeafAxis{b.minX, float(side) / (b.maxX - b.minX), last, leafMinX_.data(), leafMaxX_.data()};
+    leafRows_ =
+        LeafAxis{b.minZ, float(side) / (b.maxZ - b.minZ), last, leafMinZ_.data(), leafMaxZ_.data()};
 }
 
 const QTNode* QuadTree::LeafOf(const ManagedObject* object) const {
@@ -152,13 +150,10 @@ void QuadTree::FileObject(ManagedObject* object) {
     QTFiling* filing = filings_.Make(object);
     object->handle = filing;
     bool listed = false;
-    int column = 0, row = 0;
-    for (int level = 1; level <= maxDepth_; ++level) {
-        size_t above = (size_t(1) << (level - 1)) - 1;
-        column = column * 2 + (x > midX_[above + size_t(column)] ? 1 : 0);
-        row = row * 2 + (z > midZ_[above + size_t(row)] ? 1 : 0);
-        if (level < patchLevel_) continue;
-        QTNodeSlot& slot = SlotOf(level, column, row);
+    const int column = leafColumns_.Of(x), row = leafRows_.Of(z);
+    for (int level = patchLevel_; level <= maxDepth_; ++level) {
+        const int shift = maxDepth_ - level;
+        QTNodeSlot& slot = SlotOf(level, column >> shift, row >> shift);
         filing->index[level - patchLevel_] = slot.objects.Count();
         slot.objects.Append(QTListing{object, filing});
         if (!listed && (slot.flags & Visible) && !(slot.flags & Subdivided)) {
@@ -225,12 +220,10 @@ void QuadTree::Refile(ManagedObject* object, QTFiling* filing) {
     float x = pos[0], z = pos[2];
     const int levels = maxDepth_ - patchLevel_ + 1;
     QTNodeSlot* slots[QTFiling::kMaxLevels];
-    int column = 0, row = 0;
-    for (int level = 1; level <= maxDepth_; ++level) {
-        size_t above = (size_t(1) << (level - 1)) - 1;
-        column = column * 2 + (x > midX_[above + size_t(column)] ? 1 : 0);
-        row = row * 2 + (z > midZ_[above + size_t(row)] ? 1 : 0);
-        if (level >= patchLevel_) slots[level - patchLevel_] = &SlotOf(level, column, row);
+    const int column = leafColumns_.Of(x), row = leafRows_.Of(z);
+    for (int k = 0; k < levels; ++k) {
+        const int shift = levels - 1 - k;
+        slots[k] = &SlotOf(patchLevel_ + k, column >> shift, row >> shift);
     }
     QTListing entry{object, filing};
     for (int k = levels - 1; k >= 0; --k) {

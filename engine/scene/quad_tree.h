@@ -145,8 +145,28 @@ class QuadTree : public Renderable {
     static size_t SlotIndex(int level, int column, int row) {
         return LevelStart(level) + (size_t(row) << level) + size_t(column);
     }
-    // The midlines and leaves of the built tree, which filing routes by.
+    // The leaves of the built tree and their bounds, which filing routes by.
     void IndexRoutes(QTNode* node);
+    // The deepest level's column (or row) holding a coordinate on the
+    // terrain, given the leaves' bounds along that axis: the one whose
+    // range holds it, open below except for the first, which is where the
+    // descent from the root by the midlines takes it (a point on a midline
+    // goes to the low side). A guess from the coordinate's offset, then a
+    // step or two to the leaf whose bounds confirm it.
+    struct LeafAxis {
+        float first = 0;
+        float scale = 0;
+        int last = 0;
+        const float* low = nullptr;
+        const float* high = nullptr;
+        int Of(float v) const {
+            float guess = (v - first) * scale;
+            int i = guess < 0 ? 0 : (guess >= float(last) ? last : int(guess));
+            while (i > 0 && !(v > low[i])) --i;
+            while (i < last && v > high[i]) ++i;
+            return i;
+        }
+    };
     void FileObject(ManagedObject* object);
     void WithdrawObject(ManagedObject* object);
     void Withdraw(QTFiling* filing);
@@ -173,15 +193,14 @@ class QuadTree : public Renderable {
     // Every node's slot, level after level, each level row by row.
     std::unique_ptr<QTNodeSlot[]> slots_;
     std::unique_ptr<QTNodeRoot> root_;
-    // The midline in x of each column and in z of each row of the levels
-    // above the deepest, at (1 << level) - 1 + column (or row): the child
-    // of a node holding a point is found from these alone.
-    std::vector<float> midX_;
-    std::vector<float> midZ_;
     // The deepest level's nodes, row by row, and their bounds by column and
-    // by row.
+    // by row. The children of a node meet at its midlines exactly, so the
+    // bounds of the leaves are every midline of the tree: the leaf under a
+    // point gives the node of every level above it, by its column and row
+    // halved once a level.
     std::vector<QTNode*> leaves_;
     std::vector<float> leafMinX_, leafMaxX_, leafMinZ_, leafMaxZ_;
+    LeafAxis leafColumns_, leafRows_;
     IDirect3DTexture8* terrainTexture_ = nullptr;
     IDirect3DTexture8* detailTexture_ = nullptr;
     GrowableArray<Renderable*> renderList_;

@@ -41,14 +41,24 @@ void QTFilingPool::Free(QTFiling* filing) {
 QTFiling* QTFilingPool::Of(const ManagedObject* object) const {
     auto address = reinterpret_cast<uintptr_t>(object->handle);
     if (!address) return nullptr;
-    for (const Span& span : spans_) {
+    // The block that held the last record asked for first: objects moved
+    // one after the other were mostly filed one after the other, into the
+    // same block.
+    auto in = [address, object](const Span& span, QTFiling*& found) {
         // Below the block the difference wraps round and is too large.
         uintptr_t offset = address - span.first;
-        if (offset >= span.bytes) continue;
-        if (offset % sizeof(QTFiling) != 0) return nullptr;
+        if (offset >= span.bytes) return false;
         auto* filing = reinterpret_cast<QTFiling*>(address);
-        return filing->object == object ? filing : nullptr;
-    }
+        found = offset % sizeof(QTFiling) == 0 && filing->object == object ? filing : nullptr;
+        return true;
+    };
+    QTFiling* found = nullptr;
+    if (lastSpan_ < spans_.size() && in(spans_[lastSpan_], found)) return found;
+    for (size_t s = 0; s < spans_.size(); ++s)
+        if (in(spans_[s], found)) {
+            lastSpan_ = s;
+            return found;
+        }
     return nullptr;
 }
 

@@ -77,6 +77,8 @@ class QTFilingPool {
 
     std::vector<Block> blocks_;
     std::vector<Span> spans_;
+    // The block Of found last.
+    mutable size_t lastSpan_ = 0;
     std::vector<QTFiling*> free_;
 };
 

@@ -754,63 +754,83 @@ class ReferenceFiling {
 
 // Many objects moving, leaving the terrain, withdrawn and filed again: the
 // lists hold what plain arrays would, in the same order, and every filed
-// object knows its leaf.
+// object knows its leaf. Also in a tree whose midlines are not round
+// numbers, with points on a leaf's edge and a float beside it.
 TEST(QuadTreeFilingTest, ListsMatchPlainArraysThroughManyMoves) {
-    Terrain terrain;
-    terrain.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
-    RenderContext context;
-    QuadTree tree;
-    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
-    ReferenceFiling reference(tree);
-    std::vector<Marker> markers(300);
-    RandomGenerator random(11);
-    auto coordinate = [&] {
-        // Often on a midline of some level, now and then off the terrain.
-        uint32_t r = random.Next() % 10;
-        if (r == 0) return float(int(random.Next() % 16) - 8) * 128;
-        if (r == 1) return 1030.0f;
-        return float(int(random.Next() % 20480) - 10240) / 10;
-    };
-    for (Marker& m : markers) {
-        m.SetPos(coordinate(), 0, coordinate());
-        tree.SpaceManager().Add(&m);
-        reference.Add(&m);
-    }
-    for (int step = 0; step < 6000; ++step) {
-        Marker& m = markers[random.Next() % markers.size()];
-        switch (random.Next() % 8) {
-            case 0:
-                tree.SpaceManager().Remove(&m);
-                reference.Remove(&m);
-                break;
-            case 1:
-                tree.SpaceManager().Remove(&m);
-                reference.Remove(&m);
-                tree.SpaceManager().Add(&m);
-                reference.Add(&m);
-                break;
-            case 2:
-                m.SetPos(coordinate(), 0, coordinate());
-                [[fallthrough]];
-            default: {
-                m.SetPos(m.pos[0] + float(int(random.Next() % 41) - 20) / 4, 0,
-                         m.pos[2] + float(int(random.Next() % 41) - 20) / 4);
-                const QTNode* leaf = reference.LeafOf(&m);
-                if (!leaf || !leaf->Contains(m.pos[0], m.pos[2])) {
+    for (float size : {2048.0f, 1000.3f}) {
+        SCOPED_TRACE(size);
+        Terrain terrain;
+        terrain.Create(256, 256, 64, 64, 2048, nullptr, 0, nullptr, 0, 1);
+        RenderContext context;
+        QuadTree tree;
+        tree.Create(QuadTreeDesc{3, 7, size, &terrain, &context});
+        ReferenceFiling reference(tree);
+        std::vector<Marker> markers(300);
+        RandomGenerator random(11);
+        // The low edge in x (or z) of a leaf picked at random, or the float
+        // next to it on either side.
+        auto leafEdge = [&](bool x) {
+            const QTNode* node = tree.Root();
+            while (node->HasChildren()) node = node->children[random.Next() % 4];
+            float edge = x ? node->bounds.minX : node->bounds.minZ;
+            switch (random.Next() % 3) {
+                case 0:
+                    return std::nextafter(edge, -1e9f);
+                case 1:
+                    return std::nextafter(edge, 1e9f);
+                default:
+                    return edge;
+            }
+        };
+        auto coordinate = [&] {
+            // Often on a midline of some level, now and then off the terrain.
+            uint32_t r = random.Next() % 10;
+            if (r == 0) return float(int(random.Next() % 16) - 8) * size / 16;
+            if (r == 1) return size / 2 + 6;
+            if (r == 2) return leafEdge(random.Next() % 2 == 0);
+            return float(int(random.Next() % 20480) - 10240) / 10 * size / 2048;
+        };
+        for (Marker& m : markers) {
+            m.SetPos(coordinate(), 0, coordinate());
+            tree.SpaceManager().Add(&m);
+            reference.Add(&m);
+        }
+        for (int step = 0; step < 6000; ++step) {
+            Marker& m = markers[random.Next() % markers.size()];
+            switch (random.Next() % 8) {
+                case 0:
+                    tree.SpaceManager().Remove(&m);
                     reference.Remove(&m);
+                    break;
+                case 1:
+                    tree.SpaceManager().Remove(&m);
+                    reference.Remove(&m);
+                    tree.SpaceManager().Add(&m);
                     reference.Add(&m);
+                    break;
+                case 2:
+                    m.SetPos(coordinate(), 0, coordinate());
+                    [[fallthrough]];
+                default: {
+                    m.SetPos(m.pos[0] + float(int(random.Next() % 41) - 20) / 4, 0,
+                             m.pos[2] + float(int(random.Next() % 41) - 20) / 4);
+                    const QTNode* leaf = reference.LeafOf(&m);
+                    if (!leaf || !leaf->Contains(m.pos[0], m.pos[2])) {
+                        reference.Remove(&m);
+                        reference.Add(&m);
+                    }
+                    tree.SpaceManager().Update(&m);
                 }
-                tree.SpaceManager().Update(&m);
+            }
+            ASSERT_EQ(tree.LeafOf(&m), reference.LeafOf(&m)) << "step " << step;
+            if (step % 1000 == 999) {
+                ASSERT_NO_FATAL_FAILURE(reference.ExpectSameLists(tree.Root()));
             }
         }
-        ASSERT_EQ(tree.LeafOf(&m), reference.LeafOf(&m)) << "step " << step;
-        if (step % 1000 == 999) {
-            ASSERT_NO_FATAL_FAILURE(reference.ExpectSameLists(tree.Root()));
-        }
+        for (Marker& m : markers) tree.SpaceManager().Remove(&m);
+        for (Marker& m : markers) reference.Remove(&m);
+        reference.ExpectSameLists(tree.Root());
     }
-    for (Marker& m : markers) tree.SpaceManager().Remove(&m);
-    for (Marker& m : markers) reference.Remove(&m);
-    reference.ExpectSameLists(tree.Root());
 }
 
 TEST(QuadTreeCreateTest, UnsupportedShapesAreRefused) {
