@@ -488,12 +488,25 @@ QTNodeTerraTex* QuadTree::PatchNodeAt(AxisTexel x, AxisTexel z) const {
     return node ? const_cast<QTNodeTerraTex*>(static_cast<const QTNodeTerraTex*>(node)) : nullptr;
 }
 
+// Every track mark of a battle comes here, several a unit and step in a
+// dense one: the patch is found as FindPatchNode finds it, with each axis's
+// texel worked out once, for the patch cell and the texel in the patch, in
+// registers instead of through the shared helpers.
 void QuadTree::DarkenGround(float x, float z, int amount, int radius) {
-    // Each axis's texel is worked out once, for the patch and the texel in it.
-    const AxisTexel ax = AxisTexelOf(x), az = AxisTexelOf(z);
-    QTNodeTerraTex* patch = PatchNodeAt(ax, az);
+    if (!root_ || patchAt_.empty()) return;
+    const int last = (1 << patchLevel_) - 1;
+    int texelX = 0, texelZ = 0;
+    const bool validX = GlobalTexel(x, texelX), validZ = GlobalTexel(z, texelZ);
+    auto cell = [last](bool valid, int texel, float coordinate) {
+        int p = valid ? texel / kPatchTexels : (coordinate > 0 ? last : 0);
+        return p < 0 ? 0 : (p > last ? last : p);
+    };
+    const QTNode* node = patchAt_[size_t(cell(validZ, texelZ, z)) * size_t(last + 1) +
+                                  size_t(cell(validX, texelX, x))];
+    // The tree owns its nodes; the table is shared with the const readers.
+    auto* patch = const_cast<QTNodeTerraTex*>(static_cast<const QTNodeTerraTex*>(node));
     if (!patch || !patch->patchTexture) return;
-    const int tx = PatchTexelX(ax.valid, ax.texel), tz = PatchTexelZ(az.valid, az.texel);
+    const int tx = PatchTexelX(validX, texelX), tz = PatchTexelZ(validZ, texelZ);
     if (radius > 0)
         patch->pendingMipmaps.BrightnessArea(patch->patchTexture, tx, tz, radius, -amount);
     else

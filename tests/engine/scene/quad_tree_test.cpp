@@ -577,6 +577,54 @@ TEST_F(QuadTreeStampTest, RebuildingLeavesEveryChainAsBuiltFromItsLevelZero) {
     solid->Release();
 }
 
+// A track mark darkens the texel that the texel mapping names, in the
+// patch under the point, or the part of a square around it inside that
+// patch (also around the mapping's -1 for a point without a texel): inside,
+// on patch and terrain edges, off the terrain and at points that are no
+// numbers.
+TEST_F(QuadTreeStampTest, GroundIsDarkenedWhereTheTexelMappingPoints) {
+    const float points[][2] = {{-600, 500},       {0, 0},         {256, -256},
+                               {255.99f, 511.9f}, {-1024, -1024}, {1023.9f, 1023.9f},
+                               {1024, 1024},      {-1030, 20},    {20, 1500},
+                               {1e12f, 3},        {NAN, 40},      {40, -INFINITY}};
+    const int kSide = QuadTree::kPatchTexels;
+    auto level0 = [&](QTNodeTerraTex* patch) {
+        std::vector<uint32_t> chain = Chain(patch->patchTexture);
+        chain.resize(size_t(kSide) * kSide);
+        return chain;
+    };
+    for (int radius : {0, 2}) {
+        for (const auto& point : points) {
+            const float x = point[0], z = point[1];
+            Tree().UpdatePatchMipmaps();
+            std::vector<std::vector<uint32_t>> before;
+            for (QTNodeTerraTex* patch : Patches()) before.push_back(level0(patch));
+            Tree().DarkenGround(x, z, 40, radius);
+            Tree().UpdatePatchMipmaps();
+            IDirect3DTexture8* under = Tree().PatchTextureAt(x, 0, z);
+            const int tx = Tree().TexelX(x), tz = Tree().TexelZ(z);
+            const bool onTexel = tx >= 0 && tx < kSide && tz >= 0 && tz < kSide;
+            int changed = 0;
+            for (size_t k = 0; k < Patches().size(); ++k) {
+                QTNodeTerraTex* patch = Patches()[k];
+                std::vector<uint32_t> after = level0(patch);
+                for (int r = 0; r < kSide; ++r)
+                    for (int c = 0; c < kSide; ++c) {
+                        size_t i = size_t(r) * kSide + size_t(c);
+                        if (after[i] == before[k][i]) continue;
+                        ++changed;
+                        EXPECT_TRUE(patch->patchTexture == under && std::abs(c - tx) <= radius &&
+                                    std::abs(r - tz) <= radius)
+                            << x << ", " << z << " radius " << radius << " at " << c << ", " << r;
+                    }
+            }
+            if (onTexel) {
+                EXPECT_GT(changed, 0) << x << ", " << z << " radius " << radius;
+            }
+        }
+    }
+}
+
 TEST(QuadTreeFlatTest, FlatGroundDrawsEachPatchAsTwoTriangles) {
     SceneDataFolder folder;
     SceneDevice device;
