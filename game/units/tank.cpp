@@ -57,7 +57,7 @@ I3D::Vector2 Tank::GetPos2D() {
 
 void Tank::PrefetchStep() const {
     const char* start = reinterpret_cast<const char*>(this);
-    I3D::PrefetchBytes(start, size_t(reinterpret_cast<const char*>(&create.name) - start));
+    I3D::PrefetchBytes(start, size_t(reinterpret_cast<const char*>(&create.renderContext) - start));
 }
 
 float Tank::Size() const {

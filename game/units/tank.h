@@ -34,9 +34,7 @@ struct ProjectileType;
 
 // What the spawn service fills to create a unit; the unit keeps a copy.
 struct UnitCreateInfo {
-    // The world's frame record, kept current for the unit's whole life.
-    const FrameContext* renderContext = nullptr;
-    I3D::Vector3 position;
+    // First what every step of the unit reads (see Tank::PrefetchStep).
     // The quad tree's space manager, which holds the hull and turret.
     I3D::SpaceManagerInterface* renderManager = nullptr;
     // The lookup grid, which holds the unit's position proxy.
@@ -45,11 +43,14 @@ struct UnitCreateInfo {
     SpawnInterface* spawn = nullptr;
     // May be null: calls for help then always search.
     IdleCensus* idleCensus = nullptr;
-    float heading = 0;
-    float missionMaxSpeed = 10000.0f;
-    int32_t owner = 0;
-    int32_t type = 0;
     const TankLibrary* tankLibrary = nullptr;
+    int32_t type = 0;
+    float missionMaxSpeed = 10000.0f;
+    // The world's frame record, kept current for the unit's whole life.
+    const FrameContext* renderContext = nullptr;
+    I3D::Vector3 position;
+    float heading = 0;
+    int32_t owner = 0;
     const ProjectileLibrary* projectileLibrary = nullptr;
     // May be null: the unit is then silent.
     SoundPlayer* sound = nullptr;
@@ -245,7 +246,9 @@ class alignas(64) Tank : public MinimapObject {
     int32_t typeId_ = 0;
 
   public:
-    // Its services first, the name last: the end of the run of step fields.
+    // Its services first: the end of the run of step fields is the first
+    // field the step does not read (create.renderContext; a step reads the
+    // frame it is given).
     UnitCreateInfo create;
     I3D::Vector3 screenPos;
     // "Textures\SelectBox.bmp", from the texture cache at the first draw.

@@ -11,37 +11,45 @@ const Vector3& UnitPoseCache::Normal(UnitScene& scene, float x, float z) {
     return normal_.Get({&scene, x, z}, [&] { return scene.GetNormal(x, z); });
 }
 
+void UnitPoseCache::UsePivots(const UnitPivots& pivots) {
+    if (SameBits(pivots, pivots_)) return;
+    pivots_ = pivots;
+    tilt_.Forget();
+    turn_.Forget();
+    frame_.Forget();
+}
+
 const Matrix4& UnitPoseCache::Tilt(const UnitPivots& pivots, float heading, const Vector3& normal) {
-    return tilt_.Get({pivots, heading, normal},
-                     [&] { return TiltAboutPivot(pivots, heading, normal); });
+    return tilt_.Get({heading, normal}, [&] { return TiltAboutPivot(pivots, heading, normal); });
 }
 
-// The heading turn does not depend on the normal; its key carries a zero
-// one only to share one key type.
 const Matrix4& UnitPoseCache::Turn(const UnitPivots& pivots, float heading) {
-    return turn_.Get({pivots, heading, Vector3()}, [&] { return HeadingTurn(pivots, heading); });
+    return turn_.Get({heading}, [&] { return HeadingTurn(pivots, heading); });
 }
 
-const Matrix4& UnitPoseCache::Frame(const AimKey& key) {
+const Matrix4& UnitPoseCache::Frame(const UnitPivots& pivots, const AimKey& key) {
     return frame_.Get(key, [&] {
-        return GunFrame(key.pivots, Tilt(key.pivots, key.heading, key.normal),
-                        Turn(key.pivots, key.heading), key.turretAngle, key.gunPitch);
+        return GunFrame(pivots, Tilt(pivots, key.heading, key.normal), Turn(pivots, key.heading),
+                        key.turretAngle, key.gunPitch);
     });
 }
 
 Matrix4 UnitPoseCache::Hull(const UnitPivots& pivots, const Vector3& position, float heading,
                             const Vector3& normal) {
+    UsePivots(pivots);
     return I3D::ThenTranslate(Tilt(pivots, heading, normal) * Turn(pivots, heading), position);
 }
 
 Matrix4 UnitPoseCache::Gun(const UnitPivots& pivots, const Vector3& position, float heading,
                            const Vector3& normal, float turretAngle, float gunPitch) {
-    return I3D::ThenTranslate(Frame({pivots, heading, normal, turretAngle, gunPitch}), position);
+    UsePivots(pivots);
+    return I3D::ThenTranslate(Frame(pivots, {heading, normal, turretAngle, gunPitch}), position);
 }
 
 Matrix4 UnitPoseCache::GunAtOrigin(const UnitPivots& pivots, float heading, const Vector3& normal,
                                    float turretAngle, float gunPitch) {
-    return I3D::ThenTranslate(Frame({pivots, heading, normal, turretAngle, gunPitch}), Vector3());
+    UsePivots(pivots);
+    return I3D::ThenTranslate(Frame(pivots, {heading, normal, turretAngle, gunPitch}), Vector3());
 }
 
 UnitPoseCache::GunFrameAtOrigin UnitPoseCache::GunAtOriginInverted(const UnitPivots& pivots,

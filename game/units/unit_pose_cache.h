@@ -46,6 +46,7 @@ class Memo {
         }
         return value_;
     }
+    void Forget() { valid_ = false; }
 
   private:
     Key key_{};
@@ -83,8 +84,10 @@ class UnitPoseCache {
 
   private:
     // The keys compare what changes from step to step first: most look-ups
-    // of a turning or aiming unit differ there, and the pivots of its type
-    // (compared last) almost never do.
+    // of a turning or aiming unit differ there. The pivots of the unit's type
+    // almost never change; the kept matrices share one copy of the pivots
+    // they were built with (see UsePivots) instead of one in every key, which
+    // keeps the unit's step to fewer cache lines.
     struct NormalKey {
         const UnitScene* scene;
         float x, z;
@@ -92,34 +95,41 @@ class UnitPoseCache {
             return SameBits(a.x, b.x) && SameBits(a.z, b.z) && a.scene == b.scene;
         }
     };
-    struct HeadingKey {
-        UnitPivots pivots;
+    struct TiltKey {
         float heading;
         I3D::Vector3 normal;
-        friend bool SameKey(const HeadingKey& a, const HeadingKey& b) {
-            return SameBits(a.heading, b.heading) && SameBits(a.normal, b.normal) &&
-                   SameBits(a.pivots, b.pivots);
+        friend bool SameKey(const TiltKey& a, const TiltKey& b) {
+            return SameBits(a.heading, b.heading) && SameBits(a.normal, b.normal);
+        }
+    };
+    struct TurnKey {
+        float heading;
+        friend bool SameKey(const TurnKey& a, const TurnKey& b) {
+            return SameBits(a.heading, b.heading);
         }
     };
     struct AimKey {
-        UnitPivots pivots;
         float heading;
         I3D::Vector3 normal;
         float turretAngle, gunPitch;
         friend bool SameKey(const AimKey& a, const AimKey& b) {
             return SameBits(a.turretAngle, b.turretAngle) && SameBits(a.gunPitch, b.gunPitch) &&
-                   SameBits(a.heading, b.heading) && SameBits(a.normal, b.normal) &&
-                   SameBits(a.pivots, b.pivots);
+                   SameBits(a.heading, b.heading) && SameBits(a.normal, b.normal);
         }
     };
 
+    // Drops the kept matrices when pivots are not the ones they were built
+    // with: a kept matrix is then always the builder's for its key and these
+    // pivots, as if the pivots were part of every key.
+    void UsePivots(const UnitPivots& pivots);
     const I3D::Matrix4& Tilt(const UnitPivots& pivots, float heading, const I3D::Vector3& normal);
     const I3D::Matrix4& Turn(const UnitPivots& pivots, float heading);
-    const I3D::Matrix4& Frame(const AimKey& key);
+    const I3D::Matrix4& Frame(const UnitPivots& pivots, const AimKey& key);
 
     Memo<NormalKey, I3D::Vector3> normal_;
-    Memo<HeadingKey, I3D::Matrix4> tilt_;
-    Memo<HeadingKey, I3D::Matrix4> turn_;
+    UnitPivots pivots_{};
+    Memo<TiltKey, I3D::Matrix4> tilt_;
+    Memo<TurnKey, I3D::Matrix4> turn_;
     Memo<AimKey, I3D::Matrix4> frame_;
 };
 

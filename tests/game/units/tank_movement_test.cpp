@@ -10,6 +10,7 @@
 
 #include "game/units/tank.h"
 #include "game/units/unit_matrices.h"
+#include "game/units/unit_pose_cache.h"
 #include "support/unit_data.h"
 #include "support/unit_world.h"
 
@@ -357,6 +358,43 @@ TEST(UnitMatrices, NearestTurnAndHeading) {
     EXPECT_FLOAT_EQ(IGAME::HeadingOf(-1, 0), -kPi / 2);
     EXPECT_FLOAT_EQ(IGAME::HeadingOf(0, -1), kPi);
     EXPECT_FLOAT_EQ(IGAME::HeadingOf(1, 1), kPi / 4);
+}
+
+// A kept matrix is the builder's for the inputs of the look-up, pivots
+// included: a unit whose type changed its pivots, and changed them back,
+// with heading, ground and aim as they were, gets the builder's matrices
+// for the pivots it has now.
+TEST(UnitMatrices, PoseCacheGivesTheBuildersMatricesForThePivotsOfTheLookUp) {
+    IGAME::UnitPivots a, b;
+    a.turn = {0.5f, 0, 1};
+    a.turretPitch = {0, 1.5f, 0.25f};
+    b = a;
+    b.pitchRoll = {0, 0.5f, -1};
+    b.turretTurn = {0.25f, 0, 0};
+    struct Case {
+        const IGAME::UnitPivots* pivots;
+        float heading, turret, pitch;
+    } cases[] = {{&a, 0.3f, 0.1f, 0.05f}, {&a, 0.3f, 0.1f, 0.05f}, {&b, 0.3f, 0.1f, 0.05f},
+                 {&a, 0.3f, 0.1f, 0.05f}, {&a, 0.4f, 0.1f, 0.05f}, {&b, 0.4f, 0.2f, 0.05f},
+                 {&b, 0.4f, 0.2f, 0.05f}};
+    const Vector3 position(10, 2, -4), normal = I3D::Normalize(Vector3(0.1f, 1, -0.2f));
+    auto same = [](const I3D::Matrix4& x, const I3D::Matrix4& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    IGAME::UnitPoseCache cache;
+    int i = 0;
+    for (const Case& c : cases) {
+        const IGAME::UnitPivots& p = *c.pivots;
+        I3D::Matrix4 gun = IGAME::GunMatrix(p, position, c.heading, normal, c.turret, c.pitch);
+        I3D::Matrix4 gunAtOrigin = IGAME::GunMatrix(p, {}, c.heading, normal, c.turret, c.pitch);
+        EXPECT_TRUE(same(cache.Gun(p, position, c.heading, normal, c.turret, c.pitch), gun)) << i;
+        EXPECT_TRUE(same(cache.Hull(p, position, c.heading, normal),
+                         IGAME::HullMatrix(p, position, c.heading, normal)))
+            << i;
+        EXPECT_TRUE(same(cache.GunAtOrigin(p, c.heading, normal, c.turret, c.pitch), gunAtOrigin))
+            << i;
+        ++i;
+    }
 }
 
 // The candidate search over every k, which the quick answer near zero must
