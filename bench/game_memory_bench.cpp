@@ -72,57 +72,66 @@ void ResetPeak() {
 }
 
 // GAME_MEMORY_MAPS=1: after each start's sample, stderr gets the resident
-// memory by kind of mapping (the main heap, anonymous mappings by size,
-// files) and the largest anonymous mappings, to tell heap, arenas of other
-// threads, blocks mapped on their own and libraries apart.
+// memory by kind of mapping (the main heap, the arenas of other threads,
+// other anonymous mappings by size: blocks mapped on their own, the driver's
+// buffers, stacks; files), the largest mappings and the heap's own account
+// of each arena, to tell them apart.
 void PrintMaps(const std::string& label) {
     const char* maps = std::getenv("GAME_MEMORY_MAPS");
     if (!maps || std::string(maps) != "1") return;
-    std::ifstream in("/proc/self/smaps");
-    std::string line, name;
-    unsigned long start = 0, end = 0;
-    double heap = 0, files = 0, anonSmall = 0, anonLarge = 0, arenas = 0;
-    struct Big {
-        double rss;
-        double size;
-        std::string name;
+    struct Mapping {
+        unsigned long start = 0, end = 0;
+        std::string perms, name;
+        double rss = 0;
     };
-    std::vector<Big> big;
+    std::vector<Mapping> mappings;
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
     while (std::getline(in, line)) {
         unsigned long a = 0, b = 0;
         char perms[8] = {};
         if (std::sscanf(line.c_str(), "%lx-%lx %7s", &a, &b, perms) == 3 &&
-            line.find(':') != std::string::npos && line.find(" kB") == std::string::npos) {
-            start = a;
-            end = b;
+            line.find(" kB") == std::string::npos) {
             const size_t slash = line.find('/'), bracket = line.find('[');
-            name = slash != std::string::npos     ? line.substr(slash)
-                   : bracket != std::string::npos ? line.substr(bracket)
-                                                  : "";
-            continue;
+            mappings.push_back({a, b, perms,
+                                slash != std::string::npos     ? line.substr(slash)
+                                : bracket != std::string::npos ? line.substr(bracket)
+                                                               : ""});
+        } else if (line.rfind("Rss:", 0) == 0 && !mappings.empty()) {
+            mappings.back().rss = std::stod(line.substr(4)) / 1024.0;
         }
-        if (line.rfind("Rss:", 0) != 0) continue;
-        const double rss = std::stod(line.substr(4)) / 1024.0;
-        const double size = double(end - start) / (1024.0 * 1024.0);
-        if (name == "[heap]")
-            heap += rss;
-        else if (!name.empty())
-            files += rss;
-        else if ((start & ((64ul << 20) - 1)) == 0)
-            arenas += rss;  // the arenas of other threads start on 64 MB
-        else if (size >= 1.0)
-            anonLarge += rss;
-        else
-            anonSmall += rss;
-        if (rss >= 1.0) big.push_back({rss, size, name});
     }
-    std::sort(big.begin(), big.end(), [](const Big& x, const Big& y) { return x.rss > y.rss; });
+    // A thread's arena is a 64 MB reservation on a 64 MB boundary: the part
+    // in use, then the rest without access.
+    constexpr unsigned long kArena = 64ul << 20;
+    double heap = 0, files = 0, anonSmall = 0, anonLarge = 0, arenas = 0;
+    for (size_t i = 0; i < mappings.size(); ++i) {
+        const Mapping& m = mappings[i];
+        const bool arena =
+            m.name.empty() && m.start % kArena == 0 &&
+            (m.end - m.start == kArena ||
+             (i + 1 < mappings.size() && mappings[i + 1].start == m.end &&
+              mappings[i + 1].perms == "---p" && mappings[i + 1].end - m.start == kArena));
+        if (m.name == "[heap]")
+            heap += m.rss;
+        else if (!m.name.empty())
+            files += m.rss;
+        else if (arena)
+            arenas += m.rss;
+        else if (m.end - m.start >= (1ul << 20))
+            anonLarge += m.rss;
+        else
+            anonSmall += m.rss;
+    }
+    std::sort(mappings.begin(), mappings.end(),
+              [](const Mapping& x, const Mapping& y) { return x.rss > y.rss; });
     std::fprintf(stderr,
                  "%s maps MB: heap %.1f arenas %.1f anon>=1MB %.1f anon<1MB %.1f files %.1f\n",
                  label.c_str(), heap, arenas, anonLarge, anonSmall, files);
-    for (size_t i = 0; i < big.size() && i < 12; ++i)
-        std::fprintf(stderr, "  %.1f of %.1f MB %s\n", big[i].rss, big[i].size,
-                     big[i].name.c_str());
+    for (size_t i = 0; i < mappings.size() && i < 12 && mappings[i].rss >= 1.0; ++i)
+        std::fprintf(stderr, "  %.1f of %.1f MB %s\n", mappings[i].rss,
+                     double(mappings[i].end - mappings[i].start) / (1024.0 * 1024.0),
+                     mappings[i].name.c_str());
     malloc_info(0, stderr);
 }
 
