@@ -51,6 +51,8 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
         patchAt_.clear();
         root_.reset();
         slots_ = std::make_unique<QTNodeSlot[]>(LevelStart(maxDepth_ + 1));
+        pathLevels_ = maxDepth_ - patchLevel_ + 1;
+        for (int k = 0; k < pathLevels_; ++k) pathSlots_[k] = &slots_[LevelStart(patchLevel_ + k)];
         root_ = std::make_unique<QTNodeRoot>(this, size_);
         IndexRoutes(root_.get());
         PlanPatchTextures();
@@ -151,10 +153,9 @@ void QuadTree::FileObject(ManagedObject* object) {
     object->handle = filing;
     bool listed = false;
     const int column = leafColumns_.Of(x), row = leafRows_.Of(z);
-    for (int level = patchLevel_; level <= maxDepth_; ++level) {
-        const int shift = maxDepth_ - level;
-        QTNodeSlot& slot = SlotOf(level, column >> shift, row >> shift);
-        filing->index[level - patchLevel_] = slot.objects.Count();
+    for (int k = 0; k < pathLevels_; ++k) {
+        QTNodeSlot& slot = PathSlot(k, column, row);
+        filing->index[k] = slot.objects.Count();
         slot.objects.Append(QTListing{object, filing});
         if (!listed && (slot.flags & Visible) && !(slot.flags & Subdivided)) {
             listed = true;
@@ -191,11 +192,8 @@ void QuadTree::WithdrawObject(ManagedObject* object) {
 // Climbs from the leaf that lists the object to the patch level, taking its
 // entry out of each list by the place its filing remembers.
 void QuadTree::Withdraw(QTFiling* filing) {
-    for (int level = maxDepth_; level >= patchLevel_; --level) {
-        int shift = maxDepth_ - level;
-        GrowableArray<QTListing>& objects =
-            SlotOf(level, filing->column >> shift, filing->row >> shift).objects;
-        size_t k = size_t(level - patchLevel_);
+    for (int k = pathLevels_ - 1; k >= 0; --k) {
+        GrowableArray<QTListing>& objects = PathSlot(k, filing->column, filing->row).objects;
         int32_t i = filing->index[k];
         if (i < 0 || i >= objects.Count() || objects.Data()[i].filing != filing) continue;
         // The last element moves into the freed place.
@@ -218,18 +216,13 @@ void QuadTree::Withdraw(QTFiling* filing) {
 void QuadTree::Refile(ManagedObject* object, QTFiling* filing) {
     const float* pos = object->GetPos();
     float x = pos[0], z = pos[2];
-    const int levels = maxDepth_ - patchLevel_ + 1;
+    const int levels = pathLevels_;
     QTNodeSlot* slots[QTFiling::kMaxLevels];
     const int column = leafColumns_.Of(x), row = leafRows_.Of(z);
-    for (int k = 0; k < levels; ++k) {
-        const int shift = levels - 1 - k;
-        slots[k] = &SlotOf(patchLevel_ + k, column >> shift, row >> shift);
-    }
+    for (int k = 0; k < levels; ++k) slots[k] = &PathSlot(k, column, row);
     QTListing entry{object, filing};
     for (int k = levels - 1; k >= 0; --k) {
-        int shift = levels - 1 - k;
-        GrowableArray<QTListing>& old =
-            SlotOf(patchLevel_ + k, filing->column >> shift, filing->row >> shift).objects;
+        GrowableArray<QTListing>& old = PathSlot(k, filing->column, filing->row).objects;
         GrowableArray<QTListing>& now = slots[k]->objects;
         int32_t i = filing->index[k];
         bool listed = i >= 0 && i < old.Count() && old.Data()[i].filing == filing;

@@ -142,6 +142,12 @@ class QuadTree : public Renderable {
     void IndexPatches();
     const QTNode* DescendToPatch(float x, float z) const;
     static size_t LevelStart(int level) { return ((size_t(1) << (2 * level)) - 1) / 3; }
+    // The slot of the node at place k (0 at the patch level) on the path
+    // to the leaf at (column, row) of the deepest level.
+    QTNodeSlot& PathSlot(int k, int column, int row) {
+        const int shift = pathLevels_ - 1 - k;
+        return pathSlots_[k][(size_t(row >> shift) << (patchLevel_ + k)) + size_t(column >> shift)];
+    }
     static size_t SlotIndex(int level, int column, int row) {
         return LevelStart(level) + (size_t(row) << level) + size_t(column);
     }
@@ -192,6 +198,10 @@ class QuadTree : public Renderable {
 
     // Every node's slot, level after level, each level row by row.
     std::unique_ptr<QTNodeSlot[]> slots_;
+    // The first slot of each level from the patch level down, and their
+    // number: the levels that list objects.
+    QTNodeSlot* pathSlots_[QTFiling::kMaxLevels] = {};
+    int pathLevels_ = 0;
     std::unique_ptr<QTNodeRoot> root_;
     // The deepest level's nodes, row by row, and their bounds by column and
     // by row. The children of a node meet at its midlines exactly, so the
