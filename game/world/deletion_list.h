@@ -88,7 +88,7 @@ class DeletionList {
     static constexpr int32_t kNotSeen = -2;
 
     // A set of objects that may answer yes for others: a bit per object,
-    // chosen by its address, about 32 bits per object the set is made for,
+    // chosen by its address, about 16 bits per object the set is made for,
     // so that a walk over a long list turns nearly every element away by
     // one word, whatever the number of requests, before the table is
     // searched for the few left.
@@ -112,7 +112,7 @@ class DeletionList {
         void Reset(int32_t objects) {
             size_t bits = 64;
             shift_ = 58;
-            while (bits < 32 * size_t(objects)) {
+            while (bits < 16 * size_t(objects)) {
                 bits *= 2;
                 --shift_;
             }
