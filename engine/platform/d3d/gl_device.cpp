@@ -227,7 +227,7 @@ class GlDevice final : public DeviceCore {
 
     void DoDraw(const DrawCall& draw) override {
         if (!Current()) return;
-        ApplyState();
+        ApplyState(draw);
         UINT count = draw.primitiveCount * 3;
         SetArrays(draw);
         if (draw.indexed)
@@ -340,12 +340,12 @@ class GlDevice final : public DeviceCore {
         core_->clientUnit = 0;
     }
 
-    void ApplyState() {
+    void ApplyState(const DrawCall& draw) {
         if (dirty_ & kRaster) ApplyRaster();
         if (dirty_ & (kModelView | kProjection)) ApplyTransforms();
         if (dirty_ & kLights) ApplyLights();
         if (dirty_ & kMaterial) ApplyMaterial();
-        const bool white = DiffuseIsWhite();
+        const bool white = DiffuseIsWhite(draw);
         if (white != diffuseWhite_) {
             diffuseWhite_ = white;
             dirty_ |= kStages;
@@ -552,21 +552,28 @@ class GlDevice final : public DeviceCore {
         glTexEnvf(GL_TEXTURE_ENV, scale, factor);
     }
 
-    // Unlit vertices without a colour of their own are white, and where
-    // every vertex has the same w (no perspective) the rasteriser
-    // interpolates exactly that white to every fragment.
-    bool DiffuseIsWhite() const {
-        if (state_.renderStates[D3DRS_LIGHTING] || (state_.fvf & D3DFVF_DIFFUSE)) return false;
-        // The w column of world * view * projection, from the right.
-        float column[4], turned[4];
-        for (int r = 0; r < 4; ++r) column[r] = state_.projection.m[r][3];
-        for (const D3DMATRIX* m : {&state_.view, &state_.world}) {
-            for (int r = 0; r < 4; ++r)
-                turned[r] = m->m[r][0] * column[0] + m->m[r][1] * column[1] +
-                            m->m[r][2] * column[2] + m->m[r][3] * column[3];
-            std::copy_n(turned, 4, column);
+    // Unlit vertices are white where they carry no colour of their own or
+    // every one the draw fetches is opaque white. Where every vertex has the
+    // same w (no perspective) the rasteriser interpolates exactly that white
+    // to every fragment; under perspective it interpolates white divided by
+    // w and multiplies by w again, which comes within a unit in the last
+    // place of 1 and so moves no 8-bit channel of the product with a texel.
+    bool DiffuseIsWhite(const DrawCall& draw) const {
+        if (state_.renderStates[D3DRS_LIGHTING]) return false;
+        return !(state_.fvf & D3DFVF_DIFFUSE) || VertexColoursWhite(draw);
+    }
+
+    // Whether every vertex the draw fetches has the colour 0xFFFFFFFF.
+    bool VertexColoursWhite(const DrawCall& draw) const {
+        const int offset = LayoutOf(state_.fvf).diffuse;
+        const UINT first = draw.indexed ? draw.lowestIndex : 0;
+        const UINT last = draw.indexed ? draw.highestIndex : draw.primitiveCount * 3 - 1;
+        for (UINT i = first; i <= last; ++i) {
+            uint32_t c;
+            std::memcpy(&c, draw.vertices + size_t(i) * draw.stride + offset, 4);
+            if (c != 0xFFFFFFFFu) return false;
         }
-        return column[0] == 0 && column[1] == 0 && column[2] == 0;
+        return true;
     }
 
     // A stage's function as the combiner gets it: modulating by a white

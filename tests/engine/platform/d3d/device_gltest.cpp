@@ -302,8 +302,9 @@ TEST_F(GlDevice, AddSignedDetailOnStageOneBrightensAndDarkens) {
 }
 
 // Modulating by the diffuse colour, drawn in turn where that colour is
-// white (unlit, no vertex colours, no perspective) and where it is not: each
-// draw modulates by its own colour, whatever the draw before it had.
+// white (unlit, without vertex colours or with only white ones) and where it
+// is not: each draw modulates by its own colour, whatever the draw before it
+// had, and one vertex that is not white makes the draw's colour count.
 TEST_F(GlDevice, ModulateTakesEachDrawsOwnDiffuseColour) {
     device->SetTexture(0, Texture(1, 1, {0xFFC08040}));
     std::vector<V112> plain;
@@ -320,17 +321,23 @@ TEST_F(GlDevice, ModulateTakesEachDrawsOwnDiffuseColour) {
     perspective.m[3][3] = 0;
     D3DMATRIX pushed = D3DMATRIX::Translation(0, 0, 1.5f) * D3DMATRIX::Diagonal(2, 2, 1, 1);
     const D3DMATRIX identity = D3DMATRIX::Identity();
+    // The vertex colours of a quad (0: none), one corner apart.
     struct Case {
         const char* name;
-        bool coloured, lit, perspective;
+        D3DCOLOR colour, corner;
+        bool lit, perspective;
         Rgb want;
     } cases[] = {
-        {"white", false, false, false, {0xC0, 0x80, 0x40}},
-        {"vertex colour", true, false, false, {0x60, 0x40, 0x20}},
-        {"white again", false, false, false, {0xC0, 0x80, 0x40}},
-        {"lit", false, true, false, {0x60, 0x40, 0x20}},
-        {"perspective", false, false, true, {0xC0, 0x80, 0x40}},
-        {"white at last", false, false, false, {0xC0, 0x80, 0x40}},
+        {"white", 0, 0, false, false, {0xC0, 0x80, 0x40}},
+        {"vertex colour", 0xFF808080, 0xFF808080, false, false, {0x60, 0x40, 0x20}},
+        {"white again", 0, 0, false, false, {0xC0, 0x80, 0x40}},
+        {"lit", 0, 0, true, false, {0x60, 0x40, 0x20}},
+        {"perspective", 0, 0, false, true, {0xC0, 0x80, 0x40}},
+        {"white vertex colours", 0xFFFFFFFF, 0xFFFFFFFF, false, true, {0xC0, 0x80, 0x40}},
+        {"grey after white ones", 0xFF808080, 0xFF808080, false, true, {0x60, 0x40, 0x20}},
+        {"one black corner", 0xFFFFFFFF, 0xFF000000, false, false, {0x60, 0x40, 0x20}},
+        {"lit white vertex colours", 0xFFFFFFFF, 0xFFFFFFFF, true, false, {0x60, 0x40, 0x20}},
+        {"white at last", 0, 0, false, false, {0xC0, 0x80, 0x40}},
     };
     device->SetMaterial(&half);
     for (const Case& c : cases) {
@@ -338,11 +345,18 @@ TEST_F(GlDevice, ModulateTakesEachDrawsOwnDiffuseColour) {
         device->SetRenderState(D3DRS_LIGHTING, c.lit);
         device->SetTransform(D3DTS_PROJECTION, c.perspective ? &perspective : &identity);
         device->SetTransform(D3DTS_WORLD, c.perspective ? &pushed : &identity);
-        if (c.coloured)
-            Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFF808080), kColoured);
-        else
+        if (c.colour) {
+            // The corner is the last vertex (lower right), of the second
+            // triangle only, and half of the colour at the point looked at.
+            std::vector<V142> quad = Quad(-1, -1, 1, 1, 0.5f, c.colour);
+            quad.back().colour = c.corner;
+            Draw(quad, kColoured);
+        } else {
             Draw(plain, kPlain);
-        EXPECT_TRUE(Near(RgbOf(Pixel(0, 0)), c.want, 1)) << c.name;
+        }
+        // The pixel's centre is not exactly where the corner weighs half.
+        const int tolerance = c.corner == c.colour ? 1 : 3;
+        EXPECT_TRUE(Near(RgbOf(Pixel(0.5f, -0.5f)), c.want, tolerance)) << c.name;
     }
     // On stage 1 the current colour is stage 0's result, never white.
     device->SetTransform(D3DTS_PROJECTION, &identity);
