@@ -2,11 +2,44 @@
 // drawing passes: terrain patches, model instances batched by texture and
 // model, then water.
 
+#include <cmath>
+
 #include "engine/core/exceptions.h"
 #include "engine/core/text_format.h"
 #include "engine/scene/quad_tree.h"
+#include "engine/scene/quad_tree_node.h"
 
 namespace I3D {
+
+namespace {
+
+// The sides of the view volume a point of clip space lies beyond, a bit
+// each: left, right, bottom, top, and in front of the near plane. The near
+// side keeps a margin (a thousandth of the point's size) so that rounding
+// in the device's own transform cannot bring the point back: the other
+// sides pass through no pixel centre, so rounding there changes no pixel.
+uint32_t SidesBeyond(const Vector4& p) {
+    const float margin = 1e-3f * (std::fabs(p.z) + std::fabs(p.w));
+    return uint32_t(p.x < -p.w) | uint32_t(p.x > p.w) << 1 | uint32_t(p.y < -p.w) << 2 |
+           uint32_t(p.y > p.w) << 3 | uint32_t(p.z < -margin) << 4;
+}
+
+// True when the patch's cull box, which holds every vertex of the patch,
+// lies beyond one same side of the view (the device's world, view and
+// projection): the device would clip every triangle of the patch away whole,
+// so it is not worth sending.
+bool PatchOutsideView(const QTNode& patch, const Matrix4& transform) {
+    const Bounds& box = patch.cullBox;
+    uint32_t common = 0x1F;
+    for (int k = 0; k < 8 && common; ++k) {
+        const Vector3 corner((k & 1) ? box.maxX : box.minX, (k & 2) ? box.maxY : box.minY,
+                             (k & 4) ? box.maxZ : box.minZ);
+        common &= SidesBeyond(Transform(corner, transform));
+    }
+    return common != 0;
+}
+
+}  // namespace
 
 void QuadTree::Create(const RenderContext* context) {
     PrepareScene(context);
@@ -36,8 +69,22 @@ void QuadTree::PrepareScene(const RenderContext* context) {
     profile_.End(kCreateScene);
 }
 
+// Patches wholly outside the view are left out; their pending mip levels are
+// still brought up to date, as drawing them would have.
 void QuadTree::DrawPatches(const RenderContext* context) {
-    for (int i = 0; i < renderList_.Count(); ++i) renderList_[i]->Render(context);
+    Matrix4 world, view, projection;
+    context->device->GetTransform(D3DTS_WORLD, &world);
+    context->device->GetTransform(D3DTS_VIEW, &view);
+    context->device->GetTransform(D3DTS_PROJECTION, &projection);
+    const Matrix4 transform = world * view * projection;
+    for (int i = 0; i < renderList_.Count(); ++i) {
+        auto* patch =
+            static_cast<QTNodeTerraTex*>(static_cast<RenderableIndexTex2*>(renderList_[i]));
+        if (patch->mesh.indices.Count() > 0 && PatchOutsideView(*patch, transform))
+            patch->UpdatePatchMipmaps();
+        else
+            patch->Render(context);
+    }
 }
 
 void QuadTree::DrawVisibleModels(const RenderContext* context, int& step,

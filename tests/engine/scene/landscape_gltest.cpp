@@ -9,6 +9,7 @@
 
 #include "engine/platform/d3d/frame_capture.h"
 #include "engine/scene/quad_tree.h"
+#include "engine/scene/quad_tree_node.h"
 #include "engine/scene/support/scene_device.h"
 #include "engine/scene/support/scene_fixtures.h"
 #include "engine/scene/support/scene_lighting.h"
@@ -107,6 +108,56 @@ TEST(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
         drawnPatches +=
             static_cast<RenderableIndexTex2*>(tree.RenderList()[i])->mesh.indices.Count() > 0;
     EXPECT_GT(drawnPatches, 8);
+}
+
+// The patches a frame leaves out because they lie beyond a side of the view
+// would not have changed a pixel: drawing every patch with triangles over
+// the frame again, with the frame's states, leaves the picture as it was
+// (an equal depth passes and writes the same colour), from a camera that
+// sees the map's edge and has patches to either side and behind.
+TEST(LandscapeGlTest, PatchesLeftOutOfTheViewWouldDrawNothing) {
+    SceneDataFolder folder;
+    SceneDevice device(PlatformBackend::Gl, kWidth, kHeight);
+    ASSERT_TRUE(device.Ok()) << "no gl device";
+    Terrain terrain;
+    CreateMissionLikeTerrain(terrain);
+    RenderContext& context = device.Context();
+    SetWorldCamera(context, 700, 150, 600, 0.4f, 0.9f);
+    QuadTree tree;
+    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    IDirect3DDevice8* d = device.Device();
+    SetGameRenderStates(d);
+    d->SetTransform(D3DTS_VIEW, &context.view);
+    d->SetTransform(D3DTS_PROJECTION, &context.projection);
+    auto read = [&] {
+        std::vector<uint32_t> pixels;
+        UINT width = 0, height = 0;
+        EXPECT_TRUE(ReadBackBuffer(d, &pixels, &width, &height));
+        return pixels;
+    };
+    d->BeginScene();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
+    tree.Render(&context);
+    const std::vector<uint32_t> frame = read();
+    d->SetTexture(0, tree.TerrainTexture());
+    d->SetTexture(1, tree.DetailTexture());
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
+    int withIndices = 0;
+    for (int i = 0; i < tree.RenderList().Count(); ++i) {
+        auto* patch = static_cast<RenderableIndexTex2*>(tree.RenderList()[i]);
+        if (patch->mesh.indices.Count() == 0) continue;
+        ++withIndices;
+        patch->Render(&context);
+    }
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    const std::vector<uint32_t> everyPatch = read();
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_GT(withIndices, 8);
+    ASSERT_EQ(frame.size(), everyPatch.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < frame.size(); ++i) changed += frame[i] != everyPatch[i];
+    EXPECT_EQ(changed, 0u);
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ class QuadTreeTest : public ::testing::Test {
         return patches;
     }
 
+    // The whole map squeezed into the middle of the view, in front of the
+    // near plane: no patch lies beyond a side of it.
+    static Matrix4 WholeMapView() { return Matrix4::Translation(0, 0, 3000); }
+    static Matrix4 WholeMapProjection() {
+        return Matrix4::Diagonal(1.0f / 4096, 1.0f / 4096, 1.0f / 8192, 1);
+    }
+    static void SetDeviceView(IDirect3DDevice8* device, const Matrix4& view,
+                              const Matrix4& projection) {
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+    }
+
     static SceneDataFolder* folder_;
     static SceneDevice* device_;
     static Terrain* terrain_;
@@ -418,8 +430,10 @@ TEST_F(QuadTreeTest, FrameDrawsPatchesThenInstancesThenWater) {
     model.textureName = "none.bmp";
     HeadlessRecord* record = HeadlessRecordOf(Context().device);
     ASSERT_NE(record, nullptr);
+    SetDeviceView(Context().device, WholeMapView(), WholeMapProjection());
     record->ClearLog();
     Tree().Render(&Context());  // not invalidated: the last scene is drawn again
+    SetDeviceView(Context().device, Matrix4::Identity(), Matrix4::Identity());
     int patchDraws = 0, waterDraws = 0;
     for (const HeadlessDraw& d : record->draws) {
         if (d.stride == 40) {
@@ -440,6 +454,49 @@ TEST_F(QuadTreeTest, FrameDrawsPatchesThenInstancesThenWater) {
     }
     EXPECT_EQ(patchDraws, withIndices);
     EXPECT_EQ(waterDraws, withWater);
+}
+
+// Patches are sent to the device unless all their vertices lie beyond one
+// side of the view through the device's own transforms; one side's worth of
+// patches is no reason to leave out a patch that straddles the view.
+TEST_F(QuadTreeTest, PatchesWhollyBeyondOneSideOfTheViewAreLeftOut) {
+    HeadlessRecord* record = HeadlessRecordOf(Context().device);
+    ASSERT_NE(record, nullptr);
+    IDirect3DDevice8* device = Context().device;
+    const RenderContext scene = Context();
+    enum Drawn { kAll, kSome, kNone };
+    struct Case {
+        const char* name;
+        Matrix4 view, projection;
+        Drawn drawn;
+    } cases[] = {
+        {"the scene's camera", scene.view, scene.projection, kSome},
+        {"everything in view", WholeMapView(), WholeMapProjection(), kAll},
+        // The camera moved far to the right: the map is beyond the left side.
+        {"beyond the left side", Matrix4::Translation(-20000, 0, 0) * scene.view, scene.projection,
+         kNone},
+        // The camera moved far ahead: the map is behind it.
+        {"behind", Matrix4::Translation(0, 0, -20000) * scene.view, scene.projection, kNone},
+    };
+    int withIndices = 0;
+    for (QTNodeTerraTex* p : Patches()) withIndices += p->mesh.indices.Count() > 0;
+    ASSERT_GT(withIndices, 8);
+    for (const Case& c : cases) {
+        SetDeviceView(device, c.view, c.projection);
+        record->ClearLog();
+        Tree().Render(&Context());  // the scene of the test's camera, drawn again
+        int patchDraws = 0;
+        for (const HeadlessDraw& d : record->draws) patchDraws += d.stride == 40;
+        if (c.drawn == kAll) {
+            EXPECT_EQ(patchDraws, withIndices) << c.name;
+        } else if (c.drawn == kNone) {
+            EXPECT_EQ(patchDraws, 0) << c.name;
+        } else {
+            EXPECT_GT(patchDraws, 0) << c.name;
+            EXPECT_LT(patchDraws, withIndices) << c.name;
+        }
+    }
+    SetDeviceView(device, Matrix4::Identity(), Matrix4::Identity());
 }
 
 TEST_F(QuadTreeTest, ScreenToGroundRoundTrips) {
