@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "engine/core/exceptions.h"
@@ -15,6 +16,7 @@
 #include "game/units/tank_library.h"
 #include "game/units/unit_matrices.h"
 #include "game/units/unit_scene.h"
+#include "game/units/unit_storage.h"
 
 namespace IGAME {
 
@@ -40,6 +42,37 @@ void Tank::CIPosMgr::SetPos(float x, float y, float z) {
 
 const float* Tank::CIPosMgr::GetPos() {
     return unit_->hull.GetPos();
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kStored = false;
+#else
+constexpr bool kStored = true;
+#endif
+
+// Made on first use and never destroyed, so that a unit deleted during the
+// program's exit still finds it.
+UnitStorage& Storage() {
+    static UnitStorage* storage = new UnitStorage(sizeof(Tank));
+    return *storage;
+}
+
+}  // namespace
+
+void* Tank::operator new(size_t size) {
+    if (!kStored || size != sizeof(Tank))
+        return ::operator new(size, std::align_val_t(alignof(Tank)));
+    if (void* slot = Storage().Take()) return slot;
+    throw std::bad_alloc();
+}
+
+void Tank::operator delete(void* object, size_t size) {
+    if (!kStored || size != sizeof(Tank))
+        ::operator delete(object, std::align_val_t(alignof(Tank)));
+    else
+        Storage().Give(object);
 }
 
 Tank::Tank() : proxy(this), hull(this), turret(this) {

@@ -107,6 +107,11 @@ class alignas(64) Tank : public MinimapObject {
 
     Tank();
     ~Tank() override;
+    // Units lie in the units' storage (see unit_storage.h); a class derived
+    // from Tank with a size of its own, and every unit of a sanitizer build,
+    // goes to the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size);
     Tank(const Tank&) = delete;
     Tank& operator=(const Tank&) = delete;
 
