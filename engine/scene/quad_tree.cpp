@@ -153,8 +153,10 @@ void QuadTree::FileObject(ManagedObject* object) {
     object->handle = filing;
     bool listed = false;
     const int column = leafColumns_.Of(x), row = leafRows_.Of(z);
+    QTNodeSlot* path[QTFiling::kMaxLevels];
+    PathSlots(column, row, path);
     for (int k = 0; k < pathLevels_; ++k) {
-        QTNodeSlot& slot = PathSlot(k, column, row);
+        QTNodeSlot& slot = *path[k];
         filing->index[k] = slot.objects.Count();
         slot.objects.Append(QTListing{object, filing});
         if (!listed && (slot.flags & Visible) && !(slot.flags & Subdivided)) {
@@ -192,8 +194,10 @@ void QuadTree::WithdrawObject(ManagedObject* object) {
 // Climbs from the leaf that lists the object to the patch level, taking its
 // entry out of each list by the place its filing remembers.
 void QuadTree::Withdraw(QTFiling* filing) {
+    QTNodeSlot* path[QTFiling::kMaxLevels];
+    PathSlots(filing->column, filing->row, path);
     for (int k = pathLevels_ - 1; k >= 0; --k) {
-        GrowableArray<QTListing>& objects = PathSlot(k, filing->column, filing->row).objects;
+        GrowableArray<QTListing>& objects = path[k]->objects;
         int32_t i = filing->index[k];
         if (i < 0 || i >= objects.Count() || objects.Data()[i].filing != filing) continue;
         // The last element moves into the freed place.
@@ -218,11 +222,13 @@ void QuadTree::Refile(ManagedObject* object, QTFiling* filing) {
     float x = pos[0], z = pos[2];
     const int levels = pathLevels_;
     QTNodeSlot* slots[QTFiling::kMaxLevels];
+    QTNodeSlot* oldSlots[QTFiling::kMaxLevels];
     const int column = leafColumns_.Of(x), row = leafRows_.Of(z);
-    for (int k = 0; k < levels; ++k) slots[k] = &PathSlot(k, column, row);
+    PathSlots(column, row, slots);
+    PathSlots(filing->column, filing->row, oldSlots);
     QTListing entry{object, filing};
     for (int k = levels - 1; k >= 0; --k) {
-        GrowableArray<QTListing>& old = PathSlot(k, filing->column, filing->row).objects;
+        GrowableArray<QTListing>& old = oldSlots[k]->objects;
         GrowableArray<QTListing>& now = slots[k]->objects;
         int32_t i = filing->index[k];
         bool listed = i >= 0 && i < old.Count() && old.Data()[i].filing == filing;

@@ -142,11 +142,12 @@ class QuadTree : public Renderable {
     void IndexPatches();
     const QTNode* DescendToPatch(float x, float z) const;
     static size_t LevelStart(int level) { return ((size_t(1) << (2 * level)) - 1) / 3; }
-    // The slot of the node at place k (0 at the patch level) on the path
-    // to the leaf at (column, row) of the deepest level.
-    QTNodeSlot& PathSlot(int k, int column, int row) {
-        const int shift = pathLevels_ - 1 - k;
-        return pathSlots_[k][(size_t(row >> shift) << (patchLevel_ + k)) + size_t(column >> shift)];
+    // The slots of the nodes on the path to the leaf at (column, row) of
+    // the deepest level, from the patch level (at 0) down: the column and
+    // row halve once a level up.
+    void PathSlots(int column, int row, QTNodeSlot** path) {
+        for (int k = pathLevels_ - 1; k >= 0; --k, column >>= 1, row >>= 1)
+            path[k] = pathSlots_[k] + (size_t(row) << (patchLevel_ + k)) + size_t(column);
     }
     static size_t SlotIndex(int level, int column, int row) {
         return LevelStart(level) + (size_t(row) << level) + size_t(column);
