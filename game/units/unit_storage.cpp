@@ -28,7 +28,7 @@ UnitStorage::~UnitStorage() {
 void* UnitStorage::Take() {
     if (slotsPerBlock_ == 0) return nullptr;
     size_t b = firstWithFree_;
-    while (b < blocks_.size() && blocks_[b]->live == slotsPerBlock_) ++b;
+    while (b < blocks_.size() && blocks_[b]->live == blocks_[b]->slots) ++b;
     if (b == blocks_.size() && !AddBlock()) return nullptr;
     firstWithFree_ = b;
     Header* block = blocks_[b];
@@ -59,7 +59,8 @@ bool UnitStorage::AddBlock() {
     // Advice only: without large pages the units work as before.
     if (!blocks_.empty()) (void)madvise(memory, kBlockBytes, MADV_HUGEPAGE);
     auto* block = new (memory) Header{};
-    for (size_t s = 0; s < slotsPerBlock_; ++s) block->free[s / 64] |= uint64_t(1) << (s % 64);
+    block->slots = blocks_.empty() ? SlotsInFirstBlock() : slotsPerBlock_;
+    for (size_t s = 0; s < block->slots; ++s) block->free[s / 64] |= uint64_t(1) << (s % 64);
     block->live = 0;
     block->index = blocks_.size();
     blocks_.push_back(block);

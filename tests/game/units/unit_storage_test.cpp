@@ -15,8 +15,9 @@ using IGAME::UnitStorage;
 
 TEST(UnitStorage, TakesTheLowestFreeSlotOfTheFirstBlockWithOne) {
     UnitStorage storage(sizeof(IGAME::Tank));
-    const size_t perBlock = storage.SlotsPerBlock();
+    const size_t perBlock = storage.SlotsInFirstBlock();
     ASSERT_GT(perBlock, 2u);
+    ASSERT_GT(storage.SlotsPerBlock(), perBlock);
     std::vector<char*> slots;
     for (size_t i = 0; i < perBlock + 2; ++i) {
         auto* slot = static_cast<char*>(storage.Take());
@@ -45,10 +46,12 @@ TEST(UnitStorage, TakesTheLowestFreeSlotOfTheFirstBlockWithOne) {
 TEST(UnitStorage, EveryBlockGoesBackWithTheLastUnit) {
     UnitStorage storage(sizeof(IGAME::Tank));
     std::vector<void*> slots;
-    for (size_t i = 0; i < storage.SlotsPerBlock() + 1; ++i) slots.push_back(storage.Take());
-    EXPECT_EQ(storage.Blocks(), 2u);
+    // The first block is the small one; the second holds a whole block's.
+    const size_t twoBlocks = storage.SlotsInFirstBlock() + storage.SlotsPerBlock();
+    for (size_t i = 0; i < twoBlocks + 1; ++i) slots.push_back(storage.Take());
+    EXPECT_EQ(storage.Blocks(), 3u);
     for (size_t i = 0; i + 1 < slots.size(); ++i) storage.Give(slots[i]);
-    EXPECT_EQ(storage.Blocks(), 2u);
+    EXPECT_EQ(storage.Blocks(), 3u);
     storage.Give(slots.back());
     EXPECT_EQ(storage.Live(), 0u);
     EXPECT_EQ(storage.Blocks(), 0u);
