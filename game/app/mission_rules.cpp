@@ -50,25 +50,8 @@ IGAME::WorldDesc MissionRules::MakeWorldDesc(const IGAME::Mission& mission) {
     return desc;
 }
 
-// A decal's picture loads at its mission's first stamp and stays with the
-// mission's records; a start gives back those of the other missions, which
-// load them again when they are played again. A campaign played through in
-// one process otherwise kept the pictures of every mission it had passed
-// (a 256 x 256 picture and its levels, 350 KB each).
-void MissionRules::ReleaseOtherDecalTextures(const IGAME::Mission& mission) {
-    for (IGAME::Mission* other : missions_.missions) {
-        if (!other || other == &mission) continue;
-        for (IGAME::MissionDecal* decal : other->decals) {
-            if (!decal || !decal->texture) continue;
-            decal->texture->Release();
-            decal->texture = nullptr;
-        }
-    }
-}
-
 void MissionRules::BuildWorld(const IGAME::Mission& mission, int& step) {
     step = 100;
-    ReleaseOtherDecalTextures(mission);
     const IGAME::WorldDesc desc = MakeWorldDesc(mission);
     step = 2;
     world_.Create(desc);

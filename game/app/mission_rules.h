@@ -121,8 +121,6 @@ class MissionRules {
     // Null when the library has no mission at its current index.
     IGAME::Mission* Current() const;
     void BuildWorld(const IGAME::Mission& mission, int& step);
-    // Gives back the decal pictures every mission but this one holds.
-    void ReleaseOtherDecalTextures(const IGAME::Mission& mission);
     void SpawnObjects(const IGAME::Mission& mission);
     bool RunEvents(int& step);
     bool Evaluate(const IGAME::MissionGoal& goal, GoalEvaluation& evaluation) const;

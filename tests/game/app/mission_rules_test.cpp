@@ -14,7 +14,6 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/random.h"
-#include "engine/platform/d3d/resources.h"
 #include "game/app/support/rules_fixture.h"
 
 namespace {
@@ -121,32 +120,6 @@ TEST_F(MissionStart, WithoutOrdersOpensNoMenuAndARestartRebuildsTheWorld) {
     EXPECT_EQ(world->Tanks().Count(), 1);
     EXPECT_EQ(rules.MissionStart(), 30);
     EXPECT_EQ(rules.StartCount(), 2u);
-}
-
-// The decal pictures of the missions not being started go back; those of
-// the mission started again stay, as a restart stamps them again.
-TEST_F(MissionStart, GivesBackTheDecalPicturesOfTheOtherMissions) {
-    folder_.Write("Libs/Decals.ini", "[Mark]\nTexture=mark.bmp\n");
-    const std::string decal = "[mark]\nGroupType=Decal\nPosX=10\nPosZ=20\nid=0\n";
-    ReadMissions({{"m1.ini", decal + kMainGoal}, {"m2.ini", decal + kMainGoal}});
-    IGAME::MissionDecal& own = *Current().decals[0];
-    IGAME::MissionDecal& other = *missions.missions[missions.GetMissionNum("m2.ini")]->decals[0];
-    HRESULT result = 0;
-    I3D::D3D::Texture* ownPicture =
-        I3D::D3D::Texture::Make(4, 4, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED, &result);
-    I3D::D3D::Texture* otherPicture =
-        I3D::D3D::Texture::Make(4, 4, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED, &result);
-    ASSERT_TRUE(ownPicture && otherPicture);
-    own.texture = ownPicture;
-    other.texture = otherPicture;
-    otherPicture->AddRef();  // the test's own, to see the decal's go
-
-    rules.LoadMission();
-    EXPECT_EQ(own.texture, ownPicture);
-    EXPECT_EQ(other.texture, nullptr);
-    EXPECT_EQ(otherPicture->Release(), 0u);
-    rules.LoadMission();
-    EXPECT_EQ(own.texture, ownPicture);
 }
 
 TEST_F(MissionStart, FailuresKeepTextsAndNameTheStepOtherwise) {
