@@ -253,6 +253,10 @@ void QTNodeTerraTex::BuildVertexGrid() {
             v.u1 = 16 * s;
             v.v1 = 16 * (1 - t);
         }
+    // Sized to the grid at once: grown by appending, the copies of all
+    // patches held nearly twice the room they use.
+    if (mesh.vertices.Capacity() < int32_t(vertexGrid.size()))
+        mesh.vertices = GrowableArray<TwoLayerVertex>(int32_t(vertexGrid.size()));
     mesh.vertices.SetCount(0);
     for (const TwoLayerVertex& v : vertexGrid) mesh.vertices.Append(v);
     const RenderContext* context = tree->Context();
