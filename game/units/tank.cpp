@@ -8,6 +8,7 @@
 #include "engine/core/exceptions.h"
 #include "engine/core/prefetch.h"
 #include "engine/core/random.h"
+#include "engine/core/slot_pool.h"
 #include "engine/core/step_guard.h"
 #include "engine/core/text_format.h"
 #include "game/units/model_source.h"
@@ -16,7 +17,6 @@
 #include "game/units/tank_library.h"
 #include "game/units/unit_matrices.h"
 #include "game/units/unit_scene.h"
-#include "game/units/unit_storage.h"
 
 namespace IGAME {
 
@@ -46,16 +46,35 @@ const float* Tank::CIPosMgr::GetPos() {
 
 namespace {
 
+I3D::SlotPoolLayout UnitsLayout() {
+    I3D::SlotPoolLayout layout;
+    layout.blockBytes = size_t(1) << 21;
+    layout.firstBlockSlots = 256;
+    layout.largePagesAfterFirst = true;
+    layout.keepFirstBlock = false;
+    return layout;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kStored = false;
 #else
 constexpr bool kStored = true;
 #endif
 
+// Thousands of units spread their data over megabytes, and every physics
+// step walks all of it twice (the units' steps and the collision pass): on
+// small pages nearly every unit then costs a page-table walk, which under a
+// hypervisor is several more memory reads. Units lie in blocks of 2 MB, and
+// every block after the first asks the kernel for large pages. The first
+// block holds only the few hundred units of a mission, on small pages, so
+// that a mission's memory stays as it was and a big battle has nearly all of
+// its units on large pages. Once the last unit is gone every block goes back
+// to the heap.
+//
 // Made on first use and never destroyed, so that a unit deleted during the
 // program's exit still finds it.
-UnitStorage& Storage() {
-    static UnitStorage* storage = new UnitStorage(sizeof(Tank));
+I3D::SlotPool& Storage() {
+    static I3D::SlotPool* storage = new I3D::SlotPool(sizeof(Tank), alignof(Tank), UnitsLayout());
     return *storage;
 }
 

@@ -107,7 +107,7 @@ class alignas(64) Tank : public MinimapObject {
 
     Tank();
     ~Tank() override;
-    // Units lie in the units' storage (see unit_storage.h); a class derived
+    // Units lie in a slot pool of their own (see tank.cpp); a class derived
     // from Tank with a size of its own, and every unit of a sanitizer build,
     // goes to the heap.
     static void* operator new(size_t size);

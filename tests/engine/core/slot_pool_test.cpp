@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -46,6 +47,51 @@ TEST(SlotPoolTest, TakesTheLowestFreeSlot) {
     EXPECT_EQ(pool.Live(), 0u);
     EXPECT_EQ(pool.Blocks(), 1u);
     EXPECT_EQ(pool.Take(), slots[0]);
+}
+
+// The units' kind of pool: blocks of 2 MB, a small first block, and every
+// block given back with the last object. Slots hold a whole object without
+// touching their neighbours, and a freed slot of the first block comes back
+// before the second block's free ones.
+TEST(SlotPoolTest, LargeBlocksWithASmallFirstBlockGiveEveryBlockBack) {
+    struct alignas(64) Unit {
+        char bytes[2240];
+    };
+    SlotPoolLayout layout;
+    layout.blockBytes = size_t(1) << 21;
+    layout.firstBlockSlots = 256;
+    layout.largePagesAfterFirst = true;
+    layout.keepFirstBlock = false;
+    SlotPool pool(sizeof(Unit), alignof(Unit), layout);
+    const size_t first = pool.SlotsInFirstBlock();
+    ASSERT_EQ(first, 256u);
+    ASSERT_GT(pool.SlotsPerBlock(), first);
+
+    std::vector<char*> slots;
+    for (size_t i = 0; i < first + pool.SlotsPerBlock() + 1; ++i) {
+        auto* slot = static_cast<char*>(pool.Take());
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(slot) % 64, 0u) << i;
+        std::memset(slot, int(i & 0xFF), sizeof(Unit));
+        slots.push_back(slot);
+    }
+    EXPECT_EQ(pool.Blocks(), 3u);
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_EQ(slots[i][sizeof(Unit) - 1], char(i & 0xFF)) << i;
+
+    pool.Give(slots[first + 3]);
+    pool.Give(slots[5]);
+    EXPECT_EQ(pool.Take(), slots[5]);
+    EXPECT_EQ(pool.Take(), slots[first + 3]);
+
+    for (char* slot : slots) pool.Give(slot);
+    EXPECT_EQ(pool.Live(), 0u);
+    EXPECT_EQ(pool.Blocks(), 0u);
+    // And a new object starts a block again.
+    void* again = pool.Take();
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(pool.Blocks(), 1u);
+    pool.Give(again);
 }
 
 struct Pooled : SlotPooled<Pooled> {
