@@ -60,7 +60,7 @@ void Minimap::Create(const I3D::TerrainInterface* terrain, const I3D::RenderCont
 
 void Minimap::AddObject(MinimapObject* object) {
     objects_.Append(object);
-    if (!object || !AddPlace(object, objects_.Count() - 1)) listedTwice_ = true;
+    if (!object || !places_.TryEmplace(object, objects_.Count() - 1).second) listedTwice_ = true;
 }
 
 void Minimap::RemoveObject(MinimapObject* object) {
@@ -68,81 +68,27 @@ void Minimap::RemoveObject(MinimapObject* object) {
         if (objects_.Remove(object)) IndexObjects();
         return;
     }
-    Place* place = object ? FindPlace(object) : nullptr;
+    const int32_t* place = object ? places_.Find(object) : nullptr;
     if (!place) return;
-    int32_t i = place->index;
-    ErasePlace(object);
+    int32_t i = *place;
+    places_.Erase(object);
     int32_t last = objects_.Count() - 1;
     objects_.RemoveAt(i);
-    if (i != last) FindPlace(objects_.Data()[i])->index = i;
+    if (i != last) *places_.Find(objects_.Data()[i]) = i;
 }
 
 void Minimap::ClearObjects() {
     objects_.SetCount(0);
-    for (Place& place : places_) place.object = nullptr;
-    placeCount_ = 0;
+    places_.Clear();
     listedTwice_ = false;
-}
-
-size_t Minimap::HomeOf(const MinimapObject* object) const {
-    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
-    return size_t(h >> 32) & (places_.size() - 1);
-}
-
-Minimap::Place* Minimap::FindPlace(const MinimapObject* object) {
-    if (placeCount_ == 0) return nullptr;
-    size_t mask = places_.size() - 1;
-    for (size_t s = HomeOf(object); places_[s].object; s = (s + 1) & mask)
-        if (places_[s].object == object) return &places_[s];
-    return nullptr;
-}
-
-bool Minimap::AddPlace(MinimapObject* object, int32_t index) {
-    // At most half full, so that every search ends soon at an empty slot.
-    if (2 * (placeCount_ + 1) > places_.size()) {
-        std::vector<Place> old(places_.empty() ? 64 : 2 * places_.size());
-        old.swap(places_);
-        size_t mask = places_.size() - 1;
-        for (const Place& place : old)
-            if (place.object) {
-                size_t s = HomeOf(place.object);
-                while (places_[s].object) s = (s + 1) & mask;
-                places_[s] = place;
-            }
-    }
-    size_t mask = places_.size() - 1;
-    size_t s = HomeOf(object);
-    for (; places_[s].object; s = (s + 1) & mask)
-        if (places_[s].object == object) return false;
-    places_[s] = Place{object, index};
-    ++placeCount_;
-    return true;
-}
-
-// The places after the freed slot that could not sit in their home slot
-// move back into it, so that no search stops early at the gap.
-void Minimap::ErasePlace(const MinimapObject* object) {
-    size_t mask = places_.size() - 1;
-    size_t hole = HomeOf(object);
-    while (places_[hole].object != object) hole = (hole + 1) & mask;
-    for (size_t j = (hole + 1) & mask; places_[j].object; j = (j + 1) & mask) {
-        size_t home = HomeOf(places_[j].object);
-        if (((j - home) & mask) >= ((j - hole) & mask)) {
-            places_[hole] = places_[j];
-            hole = j;
-        }
-    }
-    places_[hole].object = nullptr;
-    --placeCount_;
 }
 
 void Minimap::IndexObjects() {
-    for (Place& place : places_) place.object = nullptr;
-    placeCount_ = 0;
+    places_.Clear();
     listedTwice_ = false;
     for (int32_t i = 0; i < objects_.Count(); ++i) {
         MinimapObject* object = objects_.Data()[i];
-        if (!object || !AddPlace(object, i)) listedTwice_ = true;
+        if (!object || !places_.TryEmplace(object, i).second) listedTwice_ = true;
     }
 }
 

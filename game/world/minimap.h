@@ -10,8 +10,8 @@
 // row 0 its -z edge.
 
 #include <cstdint>
-#include <vector>
 
+#include "engine/core/address_table.h"
 #include "engine/core/growable_array.h"
 #include "engine/core/matrix.h"
 #include "engine/resources/model_vertex.h"
@@ -139,18 +139,6 @@ class Minimap {
     void DrawArrow(const TexelView& view) const;
     void BuildQuad();
 
-    // Where each listed object first stands in objects_, by its address:
-    // an open-addressed table, so that a unit's death does not search the
-    // list of every unit.
-    struct Place {
-        MinimapObject* object = nullptr;
-        int32_t index = 0;
-    };
-    size_t HomeOf(const MinimapObject* object) const;
-    Place* FindPlace(const MinimapObject* object);
-    // False when the object has a place already (it stays).
-    bool AddPlace(MinimapObject* object, int32_t index);
-    void ErasePlace(const MinimapObject* object);
     // The places made again from the list.
     void IndexObjects();
 
@@ -160,8 +148,9 @@ class Minimap {
     IDirect3DDevice8* device_ = nullptr;
     const I3D::TerrainInterface* terrain_ = nullptr;
     I3D::GrowableArray<MinimapObject*> objects_;
-    std::vector<Place> places_;
-    size_t placeCount_ = 0;
+    // Where each listed object first stands in objects_, by its address, so
+    // that a unit's death does not search the list of every unit.
+    I3D::AddressTable<MinimapObject, int32_t> places_;
     // An object listed twice (or a null one): the places cannot tell which
     // listing is the first after removals, so removal searches the list.
     bool listedTwice_ = false;
