@@ -17,23 +17,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniLoader ini =
         IniLoader::FromText(std::string_view(reinterpret_cast<const char*>(data), size));
 
+    // Each reader on its own: a text one refuses leaves the others to run,
+    // and the lookups below then work on what was read before the refusal.
+    auto refusedOrRead = [](auto&& read) {
+        try {
+            read();
+        } catch (const IEX::TextException&) {
+        }
+    };
     IGAME::DecalLibrary decals("");
-    decals.Read(ini);
+    refusedOrRead([&] { decals.Read(ini); });
     IGAME::MissionLib missions;
     missions.SetDecalLibrary(&decals);
-    try {
-        missions.AddMissionText(ini, "fuzz.ini", "Missions\\fuzz.ini");
-    } catch (const IEX::TextException&) {
-    }
+    refusedOrRead([&] { missions.AddMissionText(ini, "fuzz.ini", "Missions\\fuzz.ini"); });
 
     IGAME::TankLibrary tanks;
     tanks.traceFile.clear();
     tanks.constructionTraceFile.clear();
-    tanks.Read(ini);
+    refusedOrRead([&] { tanks.Read(ini); });
     IGAME::ProjectileLibrary projectiles;
-    projectiles.Read(ini);
+    refusedOrRead([&] { projectiles.Read(ini); });
     I3D::ParticleEffectLibrary effects;
-    effects.Read(ini);
+    refusedOrRead([&] { effects.Read(ini); });
 
     // Every lookup a running world makes with numbers from these files.
     for (int64_t id : {int64_t(-1), int64_t(0), int64_t(1), tanks.Count(), int64_t(1) << 40}) {
