@@ -407,7 +407,24 @@ int PatchTexelZ(bool valid, int texel) {
     return valid ? QuadTree::kPatchTexels - 1 - texel % QuadTree::kPatchTexels : -1;
 }
 
+// The patch cell of an axis, clamped to the terrain's last: a coordinate
+// without a texel goes to the side it lies on.
+int PatchCell(bool valid, int texel, float coordinate, int last) {
+    int p = valid ? texel / QuadTree::kPatchTexels : (coordinate > 0 ? last : 0);
+    return p < 0 ? 0 : (p > last ? last : p);
+}
+
 }  // namespace
+
+// Takes each axis in registers, so that the track marks' look-up, which
+// comes here several times a unit and step, passes nothing by the stack.
+const QTNode* QuadTree::PatchAtTexels(bool validX, int texelX, float x, bool validZ, int texelZ,
+                                      float z) const {
+    if (!root_ || patchAt_.empty()) return nullptr;
+    const int last = (1 << patchLevel_) - 1;
+    return patchAt_[size_t(PatchCell(validZ, texelZ, z, last)) * size_t(last + 1) +
+                    size_t(PatchCell(validX, texelX, x, last))];
+}
 
 int QuadTree::TexelX(float x) const {
     const AxisTexel axis = AxisTexelOf(x);
@@ -426,13 +443,7 @@ const QTNode* QuadTree::FindPatchNode(float x, float z) const {
 }
 
 const QTNode* QuadTree::FindPatchNode(AxisTexel x, AxisTexel z) const {
-    if (!root_ || patchAt_.empty()) return nullptr;
-    int last = (1 << patchLevel_) - 1;
-    auto cell = [last](AxisTexel axis) {
-        int p = axis.valid ? axis.texel / kPatchTexels : (axis.coordinate > 0 ? last : 0);
-        return p < 0 ? 0 : (p > last ? last : p);
-    };
-    return patchAt_[size_t(cell(z)) * size_t(last + 1) + size_t(cell(x))];
+    return PatchAtTexels(x.valid, x.texel, x.coordinate, z.valid, z.texel, z.coordinate);
 }
 
 // For each patch cell, the patch-level node under the cell's centre in
@@ -488,20 +499,12 @@ QTNodeTerraTex* QuadTree::PatchNodeAt(AxisTexel x, AxisTexel z) const {
 }
 
 // Every track mark of a battle comes here, several a unit and step in a
-// dense one: the patch is found as FindPatchNode finds it, with each axis's
-// texel worked out once, for the patch cell and the texel in the patch, in
-// registers instead of through the shared helpers.
+// dense one: each axis's texel is worked out once, for the patch cell and
+// the texel in the patch.
 void QuadTree::DarkenGround(float x, float z, int amount, int radius) {
-    if (!root_ || patchAt_.empty()) return;
-    const int last = (1 << patchLevel_) - 1;
     int texelX = 0, texelZ = 0;
     const bool validX = GlobalTexel(x, texelX), validZ = GlobalTexel(z, texelZ);
-    auto cell = [last](bool valid, int texel, float coordinate) {
-        int p = valid ? texel / kPatchTexels : (coordinate > 0 ? last : 0);
-        return p < 0 ? 0 : (p > last ? last : p);
-    };
-    const QTNode* node = patchAt_[size_t(cell(validZ, texelZ, z)) * size_t(last + 1) +
-                                  size_t(cell(validX, texelX, x))];
+    const QTNode* node = PatchAtTexels(validX, texelX, x, validZ, texelZ, z);
     // The tree owns its nodes; the table is shared with the const readers.
     auto* patch = const_cast<QTNodeTerraTex*>(static_cast<const QTNodeTerraTex*>(node));
     if (!patch || !patch->patchTexture) return;

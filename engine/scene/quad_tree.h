@@ -195,6 +195,8 @@ class QuadTree : public Renderable {
     };
     AxisTexel AxisTexelOf(float coordinate) const;
     const QTNode* FindPatchNode(AxisTexel x, AxisTexel z) const;
+    const QTNode* PatchAtTexels(bool validX, int texelX, float x, bool validZ, int texelZ,
+                                float z) const;
     QTNodeTerraTex* PatchNodeAt(AxisTexel x, AxisTexel z) const;
 
     // Every node's slot, level after level, each level row by row.
