@@ -9,6 +9,7 @@
 #include "engine/core/fixed_text.h"
 #include "engine/core/growable_array.h"
 #include "engine/core/matrix.h"
+#include "engine/core/prefetch.h"
 #include "engine/scene/managed_object.h"
 #include "game/units/frame_context.h"
 #include "game/units/idle_census.h"
@@ -189,6 +190,18 @@ class alignas(64) Tank : public MinimapObject {
     // that they are on their way while the unit before it is stepped: a
     // battle of thousands of units does not fit the caches.
     void PrefetchStep() const;
+    // Asks for what the step of a moving unit reaches through its handles:
+    // the quad tree's records of the hull and the turret and the lookup
+    // grid's cell.
+    // Reads the handles, so the unit's own lines should already be on
+    // their way (PrefetchStep a unit earlier).
+    void PrefetchFilings() const {
+        // Only a unit that moves refiles itself; one that stood still last
+        // step mostly stands still again.
+        if (speed == 0 && !moved) return;
+        for (const void* record : {hull.handle, turret.handle, proxy.handle})
+            if (record) I3D::PrefetchBytes(record, 1);
+    }
 
     // Laid out by how the step reads them: the fields that queries over
     // neighbours test (side, order state, unlinked, position) share the

@@ -49,8 +49,11 @@ void World::Physics(const FrameContext& context) {
 }
 
 void World::UnitPhysics() {
+    // Two units ahead their own lines, one unit ahead the records their
+    // handles point at (the handles being among those lines by then).
     for (int32_t i = 0; i < tanks_.Count(); ++i) {
-        if (i + 1 < tanks_.Count()) tanks_.Data()[i + 1]->PrefetchStep();
+        if (i + 2 < tanks_.Count()) tanks_.Data()[i + 2]->PrefetchStep();
+        if (i + 1 < tanks_.Count()) tanks_.Data()[i + 1]->PrefetchFilings();
         tanks_.Data()[i]->Physics(frame_);
     }
 }
