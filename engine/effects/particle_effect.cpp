@@ -1,5 +1,6 @@
 #include "engine/effects/particle_effect.h"
 
+#include "engine/core/prefetch.h"
 #include "engine/core/random.h"
 #include "engine/effects/particle_effect_type.h"
 #include "engine/effects/particle_fx_renderer.h"
@@ -17,6 +18,14 @@ const ParticleEffectType& DefaultType() {
 ParticleEffect::~ParticleEffect() {
     if (info_.renderer) info_.renderer->RemoveEffect(this);
     if (created_ && info_.spaceManager) info_.spaceManager->Remove(this);
+}
+
+void ParticleEffect::PrefetchEnd(int stage) const {
+    if (stage == kEndStages - 1) {
+        I3D::PrefetchBytes(this, sizeof(*this));
+        return;
+    }
+    if (created_ && info_.spaceManager) info_.spaceManager->PrefetchRemove(this, stage);
 }
 
 const ParticleEffectType& ParticleEffect::Type() const {

@@ -71,6 +71,12 @@ class ParticleEffect : public ManagedObject, public SlotPooled<ParticleEffect> {
     void Create(const ParticleEffectCreateInfo& info);
     // One frame: now and dt from the game clock.
     void Update(float now, float dt);
+    // Asks for the lines that deleting the effect will touch, some
+    // deletions before its turn, stage by stage from kEndStages - 1 (its
+    // own lines, farthest ahead) down to 0 (see
+    // SpaceManagerInterface::PrefetchRemove).
+    static constexpr int kEndStages = SpaceManagerInterface::kRemoveStages + 1;
+    void PrefetchEnd(int stage) const;
     // Begins the effect again at the given clock time (a viewer looping it).
     void Restart(float startTime) { info_.startTime = startTime; }
 

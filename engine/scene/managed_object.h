@@ -32,6 +32,19 @@ class SpaceManagerInterface {
     virtual void Remove(ManagedObject* object) = 0;
     // Called by an object on each manager that holds it after it has moved.
     virtual void Update(ManagedObject* object) = 0;
+
+    // Removals by the hundred in a row (the effects that end in a step)
+    // each wait on a chain of lines spread over memory, the object's record
+    // first, then what the record points at. A caller that knows the next
+    // removals asks for them ahead, stage by stage, for the same object:
+    // from kRemoveStages - 1, a few removals before its turn, down to 0,
+    // the nearest, each stage reading only lines the stage before asked
+    // for. Asking changes nothing; a manager may ignore it.
+    static constexpr int kRemoveStages = 4;
+    virtual void PrefetchRemove(const ManagedObject* object, int stage) {
+        (void)object;
+        (void)stage;
+    }
 };
 
 }  // namespace I3D

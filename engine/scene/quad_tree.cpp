@@ -211,6 +211,44 @@ void QuadTree::Withdraw(QTFiling* filing) {
     filings_.Free(filing);
 }
 
+// The lines of a withdrawal, in the order each becomes known: the record
+// (from the handle), the slots of the path (from the record's leaf), the
+// object's entry and the last entry of each list (from the slots), and the
+// record of each last entry, which the withdrawal moves and corrects. A
+// list that changes before the object's turn only makes a guess wrong.
+void QuadTree::PrefetchWithdrawal(const ManagedObject* object, int stage) {
+    static_assert(SpaceManagerInterface::kRemoveStages == 4, "a stage for each link");
+    if (stage == 3) {
+        // Prefetching never faults, whatever the handle holds.
+        __builtin_prefetch(object->handle);
+        return;
+    }
+    const QTFiling* filing = filings_.Of(object);
+    if (!filing) return;
+    QTNodeSlot* path[QTFiling::kMaxLevels];
+    PathSlots(filing->column, filing->row, path);
+    for (int k = 0; k < pathLevels_; ++k) {
+        const GrowableArray<QTListing>& objects = path[k]->objects;
+        if (stage == 2) {
+            __builtin_prefetch(path[k]);
+            continue;
+        }
+        const int32_t i = filing->index[k], count = objects.Count();
+        if (i < 0 || i >= count) continue;
+        const QTListing* last = objects.Data() + count - 1;
+        if (stage == 1) {
+            __builtin_prefetch(objects.Data() + i, 1);
+            __builtin_prefetch(last, 1);
+        } else if (stage == 0) {
+            __builtin_prefetch(last->filing, 1);
+        }
+    }
+}
+
+void QuadTree::CISpaceMgr::PrefetchRemove(const ManagedObject* object, int stage) {
+    if (object && tree_->root_) tree_->PrefetchWithdrawal(object, stage);
+}
+
 // Withdrawing the object and filing it again, in one walk and with the
 // same record: every list ends as it would have. A list of a node on both
 // the old and the new path would have its last entry moved into the

@@ -64,6 +64,7 @@ class QuadTree : public Renderable {
         void Add(ManagedObject* object) override;
         void Remove(ManagedObject* object) override;
         void Update(ManagedObject* object) override;
+        void PrefetchRemove(const ManagedObject* object, int stage) override;
 
       private:
         QuadTree* tree_;
@@ -177,6 +178,9 @@ class QuadTree : public Renderable {
     void FileObject(ManagedObject* object);
     void WithdrawObject(ManagedObject* object);
     void Withdraw(QTFiling* filing);
+    // One stage of asking for the lines withdrawing object will touch (see
+    // SpaceManagerInterface::PrefetchRemove).
+    void PrefetchWithdrawal(const ManagedObject* object, int stage);
     void Refile(ManagedObject* object, QTFiling* filing);
     // The leaf an object was filed down to, and its bounds, which tell
     // whether a move leaves it.

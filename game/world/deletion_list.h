@@ -35,6 +35,22 @@ class DeletionList {
     // places in one pass over the list instead of a search per request.
     template <class Destroy>
     void DrainFrom(I3D::GrowableArray<T*>& list, Destroy&& destroy) {
+        DrainAheadFrom<0>(
+            list, 0, [](T*, int) {}, destroy);
+    }
+
+    // DrainFrom for objects whose destruction waits on lines spread over
+    // memory, one chain after another. Before an object leaves, prepare
+    // (other, stage) is called for objects that leave after it: stage s for
+    // the one kAheadStep * (s + 1) distinct requests later, so that each
+    // stage finds in the cache what the stage above asked for kAheadStep
+    // objects before. Only objects found in list when the drain begins are
+    // prepared, which are alive until their turn; a stray request is not.
+    // A list shorter than aheadFrom drains without: its objects' lines are
+    // still in the cache, and asking for them would cost more than it saves.
+    template <int Stages, class Prepare, class Destroy>
+    void DrainAheadFrom(I3D::GrowableArray<T*>& list, int32_t aheadFrom, Prepare&& prepare,
+                        Destroy&& destroy) {
         if (requests_.Count() < kIndexedFrom) {
             Drain([&](T* object) {
                 if (list.Remove(object)) destroy(object);
@@ -42,8 +58,17 @@ class DeletionList {
             return;
         }
         PlaceRequested(list);
+        const int32_t placed = list.Count() >= aheadFrom ? requested_.Count() : 0;
         auto removeAndDestroy = [&](T* object) {
-            int32_t i = PlaceOf(requested_.Enter(object), list);
+            Entry& entry = requested_.Enter(object);
+            const int32_t e = requested_.IndexOf(entry);
+            for (int s = 0; s < Stages; ++s) {
+                const int32_t ahead = e + kAheadStep * (s + 1);
+                if (ahead >= placed) break;
+                const Entry& next = requested_.At(ahead);
+                if (next.place >= 0) prepare(next.object, s);
+            }
+            int32_t i = PlaceOf(entry, list);
             if (i >= 0) RemoveAndDestroy(list, i, object, destroy);
         };
         DrainEntered(removeAndDestroy);
@@ -84,6 +109,7 @@ class DeletionList {
 
   private:
     static constexpr int32_t kIndexedFrom = 8;
+    static constexpr int32_t kAheadStep = 2;
     static constexpr int32_t kUnplaced = -1;
     static constexpr int32_t kNotSeen = -2;
 
@@ -144,6 +170,8 @@ class DeletionList {
     class RequestTable {
       public:
         int32_t Count() const { return int32_t(entries_.size()); }
+        const Entry& At(int32_t e) const { return entries_[size_t(e)]; }
+        int32_t IndexOf(const Entry& entry) const { return int32_t(&entry - entries_.data()); }
         void Reset(int32_t expected) {
             entries_.clear();
             size_t slots = 16;

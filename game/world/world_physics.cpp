@@ -14,6 +14,8 @@ using I3D::Vector3;
 namespace {
 enum PhysicsSection { kTank, kLines, kProjectiles, kCollisions, kTrees, kPfx, kDelete };
 
+constexpr int32_t kEffectsAheadFrom = 1024;
+
 // The first bytes of object ahead of its turn in a walk over a list.
 template <class T>
 void Prefetch(const T* object, size_t bytes = sizeof(T)) {
@@ -109,7 +111,14 @@ void World::DeleteStep() {
             delete dead;
         });
     deadProjectiles_.DrainFrom(projectiles_, [](Projectile* dead) { delete dead; });
-    finishedEffects_.DrainFrom(particleEffects_, [](I3D::ParticleEffect* dead) { delete dead; });
+    // Hundreds end each step, each withdrawal a chain of misses through the
+    // scene's records once about a thousand effects run (their records and
+    // lists outgrow the cache): the effects a few turns ahead are asked for
+    // meanwhile.
+    finishedEffects_.DrainAheadFrom<I3D::ParticleEffect::kEndStages>(
+        particleEffects_, kEffectsAheadFrom,
+        [](const I3D::ParticleEffect* next, int stage) { next->PrefetchEnd(stage); },
+        [](I3D::ParticleEffect* dead) { delete dead; });
 }
 
 // The units that die in a step are forgotten together, in one walk over the

@@ -82,16 +82,32 @@ TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
             if (int* more = followUp(p)) requests.push_back(more);
         }
 
-        // Both forms of DrainFrom; the one for objects others point at also
-        // has every destroyed object forgotten before it goes, and no other.
+        // Every form of DrainFrom; the one for objects others point at also
+        // has every destroyed object forgotten before it goes, and no other;
+        // the one that looks ahead prepares only objects still listed and
+        // not yet destroyed, each stage before the nearer ones.
         const I3D::GrowableArray<int*> original = list;
-        for (bool forgetting : {false, true}) {
+        enum Form { kPlain, kForgetting, kAhead };
+        for (Form form : {kPlain, kForgetting, kAhead}) {
+            const bool forgetting = form == kForgetting;
             list = original;
             IGAME::DeletionList<int> dead;
             for (size_t i = 0; i < size_t(c.requests) + 3; ++i) dead.Request(requests[i]);
             std::vector<int*> destroyed;
             std::unordered_set<int*> forgotten;
+            std::unordered_set<int*> gone;
+            std::vector<std::pair<int*, int>> prepared;
+            auto prepare = [&](int* p, int stage) {
+                EXPECT_FALSE(gone.count(p)) << c.requests;
+                EXPECT_GE(list.Find(p), 0) << c.requests;
+                for (const auto& [earlier, earlierStage] : prepared)
+                    if (earlier == p) {
+                        EXPECT_GT(earlierStage, stage) << c.requests;
+                    }
+                prepared.emplace_back(p, stage);
+            };
             auto destroy = [&](int* p) {
+                gone.insert(p);
                 destroyed.push_back(p);
                 if (forgetting) {
                     EXPECT_TRUE(forgotten.count(p)) << c.requests;
@@ -107,10 +123,19 @@ TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
                     }
                 }
             };
-            if (forgetting)
+            if (form == kForgetting)
                 dead.DrainFrom(list, forget, destroy);
+            else if (form == kAhead)
+                dead.DrainAheadFrom<3>(list, 0, prepare, destroy);
             else
                 dead.DrainFrom(list, destroy);
+            // With many requests, objects after the first few are prepared
+            // at every stage.
+            if (form == kAhead && c.requests > 8 && destroyed.size() > 10) {
+                int stages = 0;
+                for (const auto& [p, stage] : prepared) stages += p == destroyed[10];
+                EXPECT_EQ(stages, 3) << c.requests;
+            }
             EXPECT_EQ(destroyed, expectedDestroyed) << c.requests;
             if (forgetting) {
                 EXPECT_EQ(forgotten, std::unordered_set<int*>(expectedDestroyed.begin(),
