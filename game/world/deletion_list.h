@@ -25,7 +25,8 @@ class DeletionList {
     template <class Handle>
     void Drain(Handle&& handle) {
         requested_.Reset(requests_.Count());
-        DrainEntered(handle);
+        requestEntries_.clear();
+        DrainEntered([&](T* object, int32_t) { handle(object); });
     }
 
     // Drain for objects held in list: each distinct requested object that
@@ -35,43 +36,31 @@ class DeletionList {
     // places in one pass over the list instead of a search per request.
     template <class Destroy>
     void DrainFrom(I3D::GrowableArray<T*>& list, Destroy&& destroy) {
-        DrainAheadFrom<0>(
-            list, 0, [](T*, int) {}, destroy);
+        if (requests_.Count() < kIndexedFrom) return DrainBySearch(list, destroy);
+        PlaceRequested(list);
+        auto none = [](T*, int) {};
+        DrainPlaced<0>(list, 0, none, destroy);
     }
 
-    // DrainFrom for objects whose destruction waits on lines spread over
-    // memory, one chain after another. Before an object leaves, prepare
-    // (other, stage) is called for objects that leave after it: stage s for
-    // the one kAheadStep * (s + 1) distinct requests later, so that each
-    // stage finds in the cache what the stage above asked for kAheadStep
-    // objects before. Only objects found in list when the drain begins are
+    // DrainFrom for a list that holds each object once (as the world's
+    // lists do: an object is appended once, when made), whose objects'
+    // destruction waits on lines spread over memory, one chain after
+    // another. Requests made in the order the list holds their objects (a
+    // walk over the list asking for the ones it finds finished) find their
+    // places by one comparison an element. Before an object leaves,
+    // prepare(other, stage) is called for objects that leave after it:
+    // stage s for the one kAheadStep * (s + 1) distinct requests later, so
+    // that each stage finds in the cache what the stage above asked for
+    // kAheadStep objects before. Only objects found in list when the drain begins are
     // prepared, which are alive until their turn; a stray request is not.
     // A list shorter than aheadFrom drains without: its objects' lines are
     // still in the cache, and asking for them would cost more than it saves.
     template <int Stages, class Prepare, class Destroy>
     void DrainAheadFrom(I3D::GrowableArray<T*>& list, int32_t aheadFrom, Prepare&& prepare,
                         Destroy&& destroy) {
-        if (requests_.Count() < kIndexedFrom) {
-            Drain([&](T* object) {
-                if (list.Remove(object)) destroy(object);
-            });
-            return;
-        }
-        PlaceRequested(list);
-        const int32_t placed = list.Count() >= aheadFrom ? requested_.Count() : 0;
-        auto removeAndDestroy = [&](T* object) {
-            Entry& entry = requested_.Enter(object);
-            const int32_t e = requested_.IndexOf(entry);
-            for (int s = 0; s < Stages; ++s) {
-                const int32_t ahead = e + kAheadStep * (s + 1);
-                if (ahead >= placed) break;
-                const Entry& next = requested_.At(ahead);
-                if (next.place >= 0) prepare(next.object, s);
-            }
-            int32_t i = PlaceOf(entry, list);
-            if (i >= 0) RemoveAndDestroy(list, i, object, destroy);
-        };
-        DrainEntered(removeAndDestroy);
+        if (requests_.Count() < kIndexedFrom) return DrainBySearch(list, destroy);
+        PlaceRequestedInOrder(list);
+        DrainPlaced<Stages>(list, aheadFrom, prepare, destroy);
     }
 
     // DrainFrom for objects that others point at. Before any of them
@@ -96,8 +85,8 @@ class DeletionList {
             const Entry* entry = requested_.Find(object);
             return entry && entry->place >= 0;
         });
-        auto removeAndDestroy = [&](T* object) {
-            Entry& entry = requested_.Enter(object);
+        auto removeAndDestroy = [&](T* object, int32_t e) {
+            Entry& entry = requested_.At(e);
             bool late = entry.place == kNotSeen;
             int32_t i = PlaceOf(entry, list);
             if (i < 0) return;
@@ -170,7 +159,7 @@ class DeletionList {
     class RequestTable {
       public:
         int32_t Count() const { return int32_t(entries_.size()); }
-        const Entry& At(int32_t e) const { return entries_[size_t(e)]; }
+        Entry& At(int32_t e) { return entries_[size_t(e)]; }
         int32_t IndexOf(const Entry& entry) const { return int32_t(&entry - entries_.data()); }
         void Reset(int32_t expected) {
             entries_.clear();
@@ -219,32 +208,113 @@ class DeletionList {
         size_t mask_ = 0;
     };
 
-    // Drain over the entries already made.
+    // Few requests: each searches the list.
+    template <class Destroy>
+    void DrainBySearch(I3D::GrowableArray<T*>& list, Destroy& destroy) {
+        Drain([&](T* object) {
+            if (list.Remove(object)) destroy(object);
+        });
+    }
+
+    // The drain of objects whose places are known, preparing the ones
+    // ahead when list holds aheadFrom or more (see DrainAheadFrom).
+    template <int Stages, class Prepare, class Destroy>
+    void DrainPlaced(I3D::GrowableArray<T*>& list, int32_t aheadFrom, Prepare& prepare,
+                     Destroy& destroy) {
+        const int32_t placed = list.Count() >= aheadFrom ? requested_.Count() : 0;
+        auto removeAndDestroy = [&](T* object, int32_t e) {
+            for (int s = 0; s < Stages; ++s) {
+                const int32_t ahead = e + kAheadStep * (s + 1);
+                if (ahead >= placed) break;
+                const Entry& next = requested_.At(ahead);
+                if (next.place >= 0) prepare(next.object, s);
+            }
+            int32_t i = PlaceOf(requested_.At(e), list);
+            if (i >= 0) RemoveAndDestroy(list, i, object, destroy);
+        };
+        DrainEntered(removeAndDestroy);
+    }
+
+    // Drain over the entries already made: handle(object, entry index).
+    // The requests entered before the drain have their entries at hand.
     template <class Handle>
-    void DrainEntered(Handle& handle) {
+    void DrainEntered(Handle&& handle) {
+        const int32_t entered = int32_t(requestEntries_.size());
         for (int32_t i = 0; i < requests_.Count(); ++i) {
             T* object = requests_.Data()[i];
             if (object == nullptr) continue;
-            Entry& entry = requested_.Enter(object);
+            const int32_t e = i < entered ? requestEntries_[size_t(i)]
+                                          : requested_.IndexOf(requested_.Enter(object));
+            Entry& entry = requested_.At(e);
             if (entry.handled) continue;
             // Set before handling: handling may add entries and move them.
             entry.handled = true;
-            handle(object);
+            handle(object, e);
         }
         requests_.SetCount(0);
+        requestEntries_.clear();
+    }
+
+    // Enters every requested object as not in the list, remembering each
+    // request's entry, and makes the filter of them.
+    void EnterRequested() {
+        const int32_t count = requests_.Count();
+        requested_.Reset(count);
+        filter_.Reset(count);
+        requestEntries_.assign(size_t(count), -1);
+        for (int32_t i = 0; i < count; ++i) {
+            T* object = requests_.Data()[i];
+            if (!object) continue;
+            Entry& entry = requested_.Enter(object);
+            entry.place = kUnplaced;
+            requestEntries_[size_t(i)] = requested_.IndexOf(entry);
+            filter_.Add(object);
+        }
     }
 
     // Enters every requested object, then one pass over list: each learns
     // where it first stands; the pass ends once all of them have.
     void PlaceRequested(const I3D::GrowableArray<T*>& list) {
-        requested_.Reset(requests_.Count());
-        filter_.Reset(requests_.Count());
-        for (int32_t i = 0; i < requests_.Count(); ++i)
-            if (T* object = requests_.Data()[i]) {
-                requested_.Enter(object).place = kUnplaced;
-                filter_.Add(object);
-            }
-        int32_t unplaced = requested_.Count();
+        EnterRequested();
+        PlaceByFilter(list, requested_.Count());
+    }
+
+    // PlaceRequested for a list that holds each object once, so that the
+    // first place found for an object is its only one. The objects in order
+    // of first request are looked for each after the one before, one
+    // comparison an element; from the first not found that way (not in the
+    // list, or before the one found last) the rest are placed by the pass.
+    void PlaceRequestedInOrder(const I3D::GrowableArray<T*>& list) {
+        EnterRequested();
+        T* const* elements = list.Data();
+        const int32_t count = list.Count(), entries = requested_.Count();
+        int32_t e = 0;
+        for (int32_t from = 0; e < entries; ++e) {
+            Entry& entry = requested_.At(e);
+            const int32_t i = FindFrom(elements, from, count, entry.object);
+            if (i < 0) break;
+            entry.place = i;
+            from = i + 1;
+        }
+        if (e < entries) PlaceByFilter(list, entries - e);
+    }
+
+    // The first place at or after from that holds object, or -1.
+    static int32_t FindFrom(T* const* elements, int32_t from, int32_t count, const T* object) {
+        int32_t i = from;
+        // Four at a time, with one branch for the four.
+        for (; i + 4 <= count; i += 4)
+            if ((elements[i] == object) | (elements[i + 1] == object) |
+                (elements[i + 2] == object) | (elements[i + 3] == object))
+                break;
+        for (; i < count; ++i)
+            if (elements[i] == object) return i;
+        return -1;
+    }
+
+    // One pass over list, until the unplaced entries have learnt where
+    // they first stand.
+    void PlaceByFilter(const I3D::GrowableArray<T*>& list, int32_t unplaced) {
         const typename ObjectFilter::Probe filter = filter_.Read();
         T* const* elements = list.Data();
         const int32_t count = list.Count();
@@ -280,12 +350,17 @@ class DeletionList {
     // The list's last element moved to place i: where it first stands
     // may now be i.
     void MovedTo(T* moved, int32_t i) {
+        // Requests made while draining are not in the filter, but have no
+        // place to correct.
+        if (!filter_.MayHold(moved)) return;
         Entry* entry = requested_.Find(moved);
         if (!entry || entry->handled) return;
         if (entry->place == kUnplaced || entry->place > i) entry->place = i;
     }
 
     I3D::GrowableArray<T*> requests_;
+    // The entry of each request entered before the drain (-1 for none).
+    std::vector<int32_t> requestEntries_;
     RequestTable requested_;
     ObjectFilter filter_;
     ObjectFilter found_;

@@ -47,16 +47,21 @@ namespace {
 // destroys the same objects in the same order, whether few requests search
 // it or many find their places in one pass: as if every distinct request
 // were handled by GrowableArray::Remove in order of first request. The
-// cases cover a list holding some objects twice and destruction that
-// requests more objects (handled in the same pass).
+// cases cover a list holding some objects twice, destruction that requests
+// more objects (handled in the same pass), and requests in the list's order
+// with a stray one (not in the list) first, among them or last.
 TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
     struct Case {
         int requests;
         bool listedTwice;
         bool destroyRequests;
+        bool inListOrder;
+        int strayAt;
     };
-    for (Case c : {Case{3, false, false}, Case{40, false, false}, Case{40, true, false},
-                   Case{3, true, true}, Case{60, true, true}}) {
+    for (Case c : {Case{3, false, false, false, 0}, Case{40, false, false, false, 0},
+                   Case{40, true, false, false, 0}, Case{3, true, true, false, 0},
+                   Case{60, true, true, false, 0}, Case{40, false, false, true, 41},
+                   Case{40, false, true, true, 20}, Case{12, false, false, true, 0}}) {
         std::vector<int> storage(100);
         I3D::GrowableArray<int*> list;
         for (int& v : storage) list.Append(&v);
@@ -64,9 +69,11 @@ TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
             for (int k = 0; k < 100; k += 7) list.Append(&storage[size_t((k * 13) % 100)]);
         I3D::GrowableArray<int*> expected = list;
         int outsider = 0;
-        std::vector<int*> requests = {&outsider, nullptr};
-        for (int k = 0; k < c.requests; ++k) requests.push_back(&storage[size_t((k * 37) % 100)]);
+        std::vector<int*> requests;
+        for (int k = 0; k < c.requests; ++k)
+            requests.push_back(&storage[size_t(c.inListOrder ? 2 * k : (k * 37) % 100)]);
         requests.push_back(&storage[0]);
+        requests.insert(requests.begin() + c.strayAt, {&outsider, nullptr});
         // Destroying every fifth object asks for another one.
         auto followUp = [&](int* p) -> int* {
             size_t k = size_t(p - storage.data());
@@ -84,11 +91,16 @@ TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
 
         // Every form of DrainFrom; the one for objects others point at also
         // has every destroyed object forgotten before it goes, and no other;
-        // the one that looks ahead prepares only objects still listed and
-        // not yet destroyed, each stage before the nearer ones.
+        // the one that looks ahead (for lists holding each object once)
+        // prepares only objects still listed and not yet destroyed, each
+        // stage before the nearer ones, and none for a list shorter than
+        // asked for.
         const I3D::GrowableArray<int*> original = list;
-        enum Form { kPlain, kForgetting, kAhead };
-        for (Form form : {kPlain, kForgetting, kAhead}) {
+        enum Form { kPlain, kForgetting, kAhead, kAheadTooShort };
+        for (Form form : {kPlain, kForgetting, kAhead, kAheadTooShort}) {
+            if (c.listedTwice && form >= kAhead) continue;
+            SCOPED_TRACE(testing::Message() << "in list order " << c.inListOrder << ", stray at "
+                                            << c.strayAt << ", form " << int(form));
             const bool forgetting = form == kForgetting;
             list = original;
             IGAME::DeletionList<int> dead;
@@ -127,6 +139,8 @@ TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
                 dead.DrainFrom(list, forget, destroy);
             else if (form == kAhead)
                 dead.DrainAheadFrom<3>(list, 0, prepare, destroy);
+            else if (form == kAheadTooShort)
+                dead.DrainAheadFrom<3>(list, original.Count() + 1, prepare, destroy);
             else
                 dead.DrainFrom(list, destroy);
             // With many requests, objects after the first few are prepared
@@ -135,6 +149,9 @@ TEST(DeletionList, RemovesFromAListExactlyAsSwapWithLastWould) {
                 int stages = 0;
                 for (const auto& [p, stage] : prepared) stages += p == destroyed[10];
                 EXPECT_EQ(stages, 3) << c.requests;
+            }
+            if (form == kAheadTooShort) {
+                EXPECT_TRUE(prepared.empty());
             }
             EXPECT_EQ(destroyed, expectedDestroyed) << c.requests;
             if (forgetting) {
