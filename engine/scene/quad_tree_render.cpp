@@ -24,12 +24,11 @@ uint32_t SidesBeyond(const Vector4& p) {
            uint32_t(p.y > p.w) << 3 | uint32_t(p.z < -margin) << 4;
 }
 
-// True when the patch's cull box, which holds every vertex of the patch,
-// lies beyond one same side of the view (the device's world, view and
-// projection): the device would clip every triangle of the patch away whole,
+// True when the box, which holds every vertex of a mesh, lies beyond one
+// same side of the view under the transform (the device's world, view and
+// projection): the device would clip every triangle of the mesh away whole,
 // so it is not worth sending.
-bool PatchOutsideView(const QTNode& patch, const Matrix4& transform) {
-    const Bounds& box = patch.cullBox;
+bool BoxOutsideView(const Bounds& box, const Matrix4& transform) {
     uint32_t common = 0x1F;
     for (int k = 0; k < 8 && common; ++k) {
         const Vector3 corner((k & 1) ? box.maxX : box.minX, (k & 2) ? box.maxY : box.minY,
@@ -37,6 +36,25 @@ bool PatchOutsideView(const QTNode& patch, const Matrix4& transform) {
         common &= SidesBeyond(Transform(corner, transform));
     }
     return common != 0;
+}
+
+// The box of the model's vertices in its own space; false for a model
+// without vertices.
+bool ModelBox(const Model& model, Bounds* box) {
+    const GrowableArray<ModelVertex>& vertices = model.Vertices();
+    if (vertices.Count() == 0) return false;
+    Bounds b{INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY};
+    for (int i = 0; i < vertices.Count(); ++i) {
+        const ModelVertex& v = vertices[i];
+        b.minX = std::fmin(b.minX, v.x);
+        b.maxX = std::fmax(b.maxX, v.x);
+        b.minY = std::fmin(b.minY, v.y);
+        b.maxY = std::fmax(b.maxY, v.y);
+        b.minZ = std::fmin(b.minZ, v.z);
+        b.maxZ = std::fmax(b.maxZ, v.z);
+    }
+    *box = b;
+    return std::isfinite(b.minX + b.maxX + b.minY + b.maxY + b.minZ + b.maxZ);
 }
 
 }  // namespace
@@ -80,16 +98,24 @@ void QuadTree::DrawPatches(const RenderContext* context) {
     for (int i = 0; i < renderList_.Count(); ++i) {
         auto* patch =
             static_cast<QTNodeTerraTex*>(static_cast<RenderableIndexTex2*>(renderList_[i]));
-        if (patch->mesh.indices.Count() > 0 && PatchOutsideView(*patch, transform))
+        if (patch->mesh.indices.Count() > 0 && BoxOutsideView(patch->cullBox, transform))
             patch->UpdatePatchMipmaps();
         else
             patch->Render(context);
     }
 }
 
+// Instances wholly outside the view (the visible set holds every model of a
+// node that reaches into the view: trees beside and behind the camera) are
+// not drawn; each still sets its world transform, so the device's state
+// after the batch is the same.
 void QuadTree::DrawVisibleModels(const RenderContext* context, int& step,
                                  const char*& textureName) {
     IDirect3DDevice8* device = context->device;
+    Matrix4 view, projection;
+    device->GetTransform(D3DTS_VIEW, &view);
+    device->GetTransform(D3DTS_PROJECTION, &projection);
+    const Matrix4 viewProjection = view * projection;
     for (TextureGroup& textureGroup : visibleModels_) {
         step = 20;
         device->SetTexture(0, textureGroup.texture);
@@ -107,8 +133,15 @@ void QuadTree::DrawVisibleModels(const RenderContext* context, int& step,
             step = 24;
             UINT vertices = UINT(model->Vertices().Count());
             UINT triangles = UINT(model->Indices().Count() / 3);
+            Bounds box;
+            const bool boxed = ModelBox(*model, &box);
             for (RenderableModel* instance : modelGroup.instances) {
-                if (instance->world) device->SetTransform(D3DTS_WORLD, instance->world.get());
+                if (!instance->world) {
+                    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices, 0, triangles);
+                    continue;
+                }
+                device->SetTransform(D3DTS_WORLD, instance->world.get());
+                if (boxed && BoxOutsideView(box, *instance->world * viewProjection)) continue;
                 device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices, 0, triangles);
             }
             step = 25;

@@ -344,7 +344,9 @@ TEST_F(QuadTreeTest, InstancesAreDrawnModelByModelWithTheirOwnMatrices) {
     Tree().SpaceManager().Add(&b);
     HeadlessRecord* record = HeadlessRecordOf(Context().device);
     record->ClearLog();
+    SetDeviceView(Context().device, WholeMapView(), WholeMapProjection());
     Tree().Render(&Context());
+    SetDeviceView(Context().device, Matrix4::Identity(), Matrix4::Identity());
     std::vector<const HeadlessDraw*> instances;
     for (const HeadlessDraw& d : record->draws)
         if (d.stream == model.VertexBuffer()) instances.push_back(&d);
@@ -356,6 +358,52 @@ TEST_F(QuadTreeTest, InstancesAreDrawnModelByModelWithTheirOwnMatrices) {
     EXPECT_EQ(instances[0]->state.StageState(1, D3DTSS_COLOROP), DWORD(D3DTOP_DISABLE));
     Tree().SpaceManager().Remove(&a);
     Tree().SpaceManager().Remove(&b);
+}
+
+// Instances are sent to the device unless the model's vertices lie wholly
+// beyond one side of the view under the instance's matrix and the device's
+// view; one that straddles a side is drawn.
+TEST_F(QuadTreeTest, InstancesWhollyBeyondOneSideOfTheViewAreLeftOut) {
+    Model model;
+    model.ReadXText(
+        "xof 0302txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;0.0;1.0;;\n"
+        " 1;\n 3;0,1,2;;\n}\n",
+        "triangle.x");
+    model.Upload(Context().device);
+    ASSERT_NE(model.VertexBuffer(), nullptr);
+    struct Case {
+        const char* name;
+        Vector3 at;
+        bool drawn;
+    } cases[] = {
+        {"in the middle", {10, 0, 10}, true},
+        // WholeMapProjection's sides are 4096 away; the triangle is 1 wide.
+        {"straddling the right side", {4095.5f, 0, 10}, true},
+        {"beyond the right side", {4100, 0, 10}, false},
+        {"beyond the top", {10, 4100, 10}, false},
+        {"behind the camera", {10, 0, -3010}, false},
+    };
+    std::vector<std::unique_ptr<RenderableModel>> instances;
+    for (const Case& c : cases) {
+        instances.push_back(std::make_unique<RenderableModel>());
+        RenderableModel& instance = *instances.back();
+        instance.model = &model;
+        instance.SetPos(10, 0, 10);  // filed where the tree sees it
+        *instance.world = Matrix4::Translation(c.at.x, c.at.y, c.at.z);
+        Tree().SpaceManager().Add(&instance);
+    }
+    HeadlessRecord* record = HeadlessRecordOf(Context().device);
+    record->ClearLog();
+    SetDeviceView(Context().device, WholeMapView(), WholeMapProjection());
+    Tree().Render(&Context());
+    SetDeviceView(Context().device, Matrix4::Identity(), Matrix4::Identity());
+    for (size_t i = 0; i < instances.size(); ++i) {
+        int draws = 0;
+        for (const HeadlessDraw& d : record->draws)
+            draws += d.stream == model.VertexBuffer() && d.state.world == *instances[i]->world;
+        EXPECT_EQ(draws, cases[i].drawn ? 1 : 0) << cases[i].name;
+    }
+    for (auto& instance : instances) Tree().SpaceManager().Remove(instance.get());
 }
 
 // The drawn nodes on screen: visible and not subdivided, reached through
