@@ -23,6 +23,15 @@ void DeleteTexture(uint32_t name) {
     glDeleteTextures(1, &n);
 }
 
+// Deleting a bound buffer object unbinds it.
+void DeleteBuffer(uint32_t name) {
+    if (!g_core) return;
+    GLuint n = name;
+    glDeleteBuffers(1, &n);
+    if (g_core->arrayBuffer == name) g_core->arrayBuffer = 0;
+    if (g_core->elementBuffer == name) g_core->elementBuffer = 0;
+}
+
 // A window that goes away must not keep the context: it moves home.
 void BeforeWindowDestroyed(HWND window) {
     if (g_core && window && window->sdl && g_core->current == window->sdl)
@@ -76,6 +85,7 @@ GlCore* AcquireGlCore() {
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     g_core->textureUnits = units;
     SetTextureFreedHook(DeleteTexture);
+    SetBufferFreedHook(DeleteBuffer);
     Windows::System().beforeDestroy = BeforeWindowDestroyed;
     return g_core;
 }

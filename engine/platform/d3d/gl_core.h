@@ -22,6 +22,10 @@ struct GlCore {
     // differs, since every change makes the driver revalidate its state.
     uint32_t clientArrays = 0;
     int clientUnit = 0;
+    // The buffer objects bound for vertices and for indices (0: client
+    // memory).
+    uint32_t arrayBuffer = 0;
+    uint32_t elementBuffer = 0;
 };
 
 // The context, made on first use; null when OpenGL 2.1 is not available.

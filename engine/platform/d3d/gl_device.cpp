@@ -230,10 +230,15 @@ class GlDevice final : public DeviceCore {
         ApplyState(draw);
         UINT count = draw.primitiveCount * 3;
         SetArrays(draw);
-        if (draw.indexed)
+        if (draw.indexed) {
+            IndexBuffer* indices = BoundIndices();
+            const uint8_t* first = reinterpret_cast<const uint8_t*>(draw.indices);
+            const GLuint name = GpuCopy(indices, GL_ELEMENT_ARRAY_BUFFER);
+            BindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
             glDrawRangeElements(GL_TRIANGLES, draw.lowestIndex, draw.highestIndex, GLsizei(count),
-                                GL_UNSIGNED_SHORT, draw.indices);
-        else
+                                GL_UNSIGNED_SHORT,
+                                name ? ArrayAt(InBuffer(first, *indices), 0) : first);
+        } else
             glDrawArrays(GL_TRIANGLES, 0, GLsizei(count));
     }
 
@@ -338,6 +343,10 @@ class GlDevice final : public DeviceCore {
         glClientActiveTexture(GL_TEXTURE0);
         core_->clientArrays = 0;
         core_->clientUnit = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        core_->arrayBuffer = 0;
+        core_->elementBuffer = 0;
     }
 
     void ApplyState(const DrawCall& draw) {
@@ -727,16 +736,66 @@ class GlDevice final : public DeviceCore {
         core_->clientUnit = unit;
     }
 
+    // A buffer drawn a second time unchanged gets a buffer object: the
+    // driver then reads the draw's vertices and indices where they are,
+    // instead of copying the range every draw uses into memory of its own at
+    // every draw (the terrain patches, the models). A buffer written anew for
+    // every draw (the water's corners) stays in client memory. 0 where the
+    // bytes are read from client memory.
+    GLuint GpuCopy(Buffer* buffer, GLenum target) {
+        if (!buffer) return 0;
+        if (buffer->gpuName && buffer->gpuGeneration == buffer->generation) return buffer->gpuName;
+        if (!buffer->gpuName) {
+            if (buffer->drawnGeneration != buffer->generation) {
+                buffer->drawnGeneration = buffer->generation;
+                return 0;
+            }
+            GLuint name = 0;
+            glGenBuffers(1, &name);
+            if (!name) return 0;
+            buffer->gpuName = name;
+        }
+        BindBuffer(target, buffer->gpuName);
+        glBufferData(target, GLsizeiptr(buffer->bytes.size()), buffer->bytes.data(),
+                     GL_STATIC_DRAW);
+        buffer->gpuGeneration = buffer->generation;
+        return buffer->gpuName;
+    }
+
+    void BindBuffer(GLenum target, GLuint name) {
+        uint32_t& bound = target == GL_ARRAY_BUFFER ? core_->arrayBuffer : core_->elementBuffer;
+        if (bound == name) return;
+        glBindBuffer(target, name);
+        bound = name;
+    }
+
+    // The address of bytes of the buffer as GL takes it with the buffer's
+    // object bound: the offset from its start. Kept as an integer, so that
+    // adding the offsets of the vertex's parts is integer arithmetic.
+    static uintptr_t InBuffer(const uint8_t* at, const Buffer& buffer) {
+        return uintptr_t(at - buffer.bytes.data());
+    }
+    static const void* ArrayAt(uintptr_t base, int offset) {
+        return reinterpret_cast<const void*>(base + uintptr_t(offset));
+    }
+
     void SetArrays(const DrawCall& draw) {
         VertexLayout layout = LayoutOf(state_.fvf);
-        const uint8_t* base = draw.vertices;
+        // Swizzled colours come from client memory, which a bound buffer
+        // object would hide.
+        VertexBuffer* stream = BoundStream();
+        const bool colourInPlace = layout.diffuse < 0 || core_->bgraColourArrays;
+        const GLuint name = colourInPlace ? GpuCopy(stream, GL_ARRAY_BUFFER) : 0;
+        BindBuffer(GL_ARRAY_BUFFER, name);
+        const uintptr_t base =
+            name ? InBuffer(draw.vertices, *stream) : reinterpret_cast<uintptr_t>(draw.vertices);
         GLsizei stride = GLsizei(draw.stride);
-        glVertexPointer(3, GL_FLOAT, stride, base);
+        glVertexPointer(3, GL_FLOAT, stride, ArrayAt(base, 0));
         if (UseArray(kNormalArray, GL_NORMAL_ARRAY, layout.normal >= 0))
-            glNormalPointer(GL_FLOAT, stride, base + layout.normal);
+            glNormalPointer(GL_FLOAT, stride, ArrayAt(base, layout.normal));
         if (UseArray(kColourArray, GL_COLOR_ARRAY, layout.diffuse >= 0)) {
             if (core_->bgraColourArrays) {
-                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
+                glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, ArrayAt(base, layout.diffuse));
             } else {
                 SwizzleColours(draw, layout.diffuse);
                 glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours_.data());
@@ -748,7 +807,7 @@ class GlDevice final : public DeviceCore {
             if (!on && !(core_->clientArrays & TexCoordArray(stage))) continue;
             ClientUnit(stage);
             if (UseArray(TexCoordArray(stage), GL_TEXTURE_COORD_ARRAY, on))
-                glTexCoordPointer(2, GL_FLOAT, stride, base + layout.texture + 8 * set);
+                glTexCoordPointer(2, GL_FLOAT, stride, ArrayAt(base, layout.texture + 8 * set));
         }
     }
 

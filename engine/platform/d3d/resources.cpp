@@ -9,6 +9,7 @@ namespace I3D::D3D {
 namespace {
 
 TextureFreedHook g_textureFreed = nullptr;
+BufferFreedHook g_bufferFreed = nullptr;
 
 UINT FullChainLength(UINT width, UINT height) {
     UINT levels = 1;
@@ -28,6 +29,10 @@ bool IsTextureFormat(D3DFORMAT format) {
 
 void SetTextureFreedHook(TextureFreedHook hook) {
     g_textureFreed = hook;
+}
+
+void SetBufferFreedHook(BufferFreedHook hook) {
+    g_bufferFreed = hook;
 }
 
 // ------------------------------------------------------------------ texture
@@ -197,6 +202,10 @@ HRESULT CopySurface(IDirect3DSurface8* source, IDirect3DSurface8* dest) {
 }
 
 // ------------------------------------------------------------------ buffers
+
+Buffer::~Buffer() {
+    if (gpuName && g_bufferFreed) g_bufferFreed(gpuName);
+}
 
 HRESULT Buffer::LockBytes(UINT offset, UINT size, BYTE** data) {
     if (!data || locked) return D3DERR_INVALIDCALL;

@@ -123,8 +123,19 @@ class Buffer {
     D3DPOOL pool = D3DPOOL_MANAGED;
     bool locked = false;
     uint32_t generation = 0;  // counts unlocks, for GPU copies
+    // The GPU copy of a backend: its name, the generation it holds and the
+    // generation of the last draw that read the bytes without one.
+    uint32_t gpuName = 0;
+    uint32_t gpuGeneration = 0;
+    uint32_t drawnGeneration = ~0u;
     HRESULT LockBytes(UINT offset, UINT size, BYTE** data);
     HRESULT UnlockBytes();
+
+  protected:
+    Buffer() = default;
+    ~Buffer();
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
 };
 
 class VertexBuffer final : public Counted<IDirect3DVertexBuffer8>, public Buffer {
@@ -162,6 +173,9 @@ class IndexBuffer final : public Counted<IDirect3DIndexBuffer8>, public Buffer {
 // Called when a texture with a GPU copy is freed; the GL backend deletes it.
 using TextureFreedHook = void (*)(uint32_t gpuName);
 void SetTextureFreedHook(TextureFreedHook hook);
+// The same for vertex and index buffers.
+using BufferFreedHook = void (*)(uint32_t gpuName);
+void SetBufferFreedHook(BufferFreedHook hook);
 
 // Whole-surface copy between texture levels of the same size.
 HRESULT CopySurface(IDirect3DSurface8* source, IDirect3DSurface8* dest);

@@ -406,6 +406,63 @@ TEST_F(GlDevice, IndexedDrawFetchesFromTheBaseVertex) {
     EXPECT_TRUE(Near(RgbOf(Pixel(-0.5f, 0)), {0, 0, 0}, 0));
 }
 
+// A buffer drawn again unchanged is read from a copy the driver keeps; one
+// changed after that copy was made draws its new bytes, vertices and indices
+// alike, and one released leaves nothing behind for the buffers after it.
+TEST_F(GlDevice, BuffersChangedBetweenDrawsDrawTheirNewBytes) {
+    std::vector<V142> v = Quad(-1, -1, 0, 1, 0.5f, 0xFFFF0000);
+    auto right = Quad(0, -1, 1, 1, 0.5f, 0xFF00FF00);
+    v.insert(v.end(), right.begin(), right.end());
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(
+        device->CreateVertexBuffer(UINT(v.size() * sizeof(V142)), 0, 0x142, D3DPOOL_MANAGED, &vb),
+        D3D_OK);
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    auto fill = [](auto* buffer, const void* bytes, size_t size) {
+        BYTE* p = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &p, 0), D3D_OK);
+        std::memcpy(p, bytes, size);
+        buffer->Unlock();
+    };
+    const uint16_t leftQuad[6] = {0, 1, 2, 3, 4, 5}, rightQuad[6] = {6, 7, 8, 9, 10, 11};
+    fill(vb, v.data(), v.size() * sizeof(V142));
+    fill(ib, leftQuad, sizeof leftQuad);
+    device->SetVertexShader(0x142);
+    device->SetStreamSource(0, vb, sizeof(V142));
+    device->SetIndices(ib, 0);
+    auto drawIndexed = [&] {
+        Clear(0xFF000000);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 12, 0, 2), D3D_OK);
+    };
+    for (int draw = 0; draw < 3; ++draw) {
+        drawIndexed();
+        EXPECT_TRUE(Near(RgbOf(Pixel(-0.5f, 0)), {0xFF, 0, 0}, 0)) << draw;
+        EXPECT_TRUE(Near(RgbOf(Pixel(0.5f, 0)), {0, 0, 0}, 0)) << draw;
+    }
+    for (int i = 0; i < 6; ++i) v[size_t(i)].colour = 0xFF0000FF;
+    fill(vb, v.data(), v.size() * sizeof(V142));
+    drawIndexed();
+    EXPECT_TRUE(Near(RgbOf(Pixel(-0.5f, 0)), {0, 0, 0xFF}, 0));
+    fill(ib, rightQuad, sizeof rightQuad);
+    drawIndexed();
+    EXPECT_TRUE(Near(RgbOf(Pixel(-0.5f, 0)), {0, 0, 0}, 0));
+    EXPECT_TRUE(Near(RgbOf(Pixel(0.5f, 0)), {0, 0xFF, 0}, 0));
+    // Unindexed from the same buffer: both quads.
+    Clear(0xFF000000);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 4), D3D_OK);
+    EXPECT_TRUE(Near(RgbOf(Pixel(-0.5f, 0)), {0, 0, 0xFF}, 0));
+    EXPECT_TRUE(Near(RgbOf(Pixel(0.5f, 0)), {0, 0xFF, 0}, 0));
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+    Clear(0xFF000000);
+    Draw(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFF00), 0x142);
+    EXPECT_TRUE(Near(RgbOf(Pixel(-0.5f, 0)), {0xFF, 0xFF, 0}, 0));
+    EXPECT_TRUE(Near(RgbOf(Pixel(0.5f, 0)), {0xFF, 0xFF, 0}, 0));
+}
+
 TEST_F(GlDevice, TextureChangedAfterDrawingIsUploadedAtTheNextDraw) {
     IDirect3DTexture8* t = Texture(1, 1, {0xFFFF0000});
     device->SetTexture(0, t);
