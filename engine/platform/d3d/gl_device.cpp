@@ -20,6 +20,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -311,6 +312,8 @@ class GlDevice final : public DeviceCore {
         UINT w = 0, h = 0;
         BackBufferSize(&w, &h);
         glViewport(0, 0, GLsizei(w), GLsizei(h));
+        viewportWidth_ = w;
+        viewportHeight_ = h;
     }
 
     // GL defaults that never change with the Direct3D state.
@@ -358,6 +361,13 @@ class GlDevice final : public DeviceCore {
         if (white != diffuseWhite_) {
             diffuseWhite_ = white;
             dirty_ |= kStages;
+        }
+        for (int stage = 0; stage < kSettledStages; ++stage) {
+            const bool levelZero = OnlyLevelZero(draw, stage);
+            if (levelZero != levelZero_[stage]) {
+                levelZero_[stage] = levelZero;
+                dirty_ |= kStages;
+            }
         }
         if (dirty_ & kStages) ApplyStages();
         ApplyDirtyTextures();
@@ -585,6 +595,76 @@ class GlDevice final : public DeviceCore {
         return true;
     }
 
+    // Whether every fragment of the draw samples the stage's texture at
+    // level 0 whatever its mip filter, so that the texture may be sampled as
+    // one without mip levels: the rasteriser then neither works out a level
+    // of detail for each group of fragments nor picks a level, and gives the
+    // same texels. Settled for the draw where its mapping is affine (the
+    // interface: every vertex has the same clip w, to a millionth): each
+    // triangle's texel steps per pixel are constant, and where none exceeds
+    // one texel the level of detail is at most 0 (the texture is magnified), a
+    // half under the 0.5 at which the nearest mip level would change, which
+    // leaves room for the rasteriser's approximations. Min and mag filters
+    // must be alike, since the level-0 sampling then uses the mag filter.
+    bool OnlyLevelZero(const DrawCall& draw, int stage) const {
+        const auto& ts = state_.stageStates[stage];
+        const Texture* texture = BoundTexture(stage);
+        if (!texture || texture->LevelCount() < 2 || ts[D3DTSS_MIPFILTER] == D3DTEXF_NONE ||
+            ts[D3DTSS_MINFILTER] != ts[D3DTSS_MAGFILTER])
+            return false;
+        if ((state_.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ) return false;
+        const VertexLayout layout = LayoutOf(state_.fvf);
+        const int set = int(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        if (set >= layout.textureSets || viewportWidth_ == 0 || viewportHeight_ == 0) return false;
+        const D3DMATRIX transform = state_.world * state_.view * state_.projection;
+        const auto& m = transform.m;
+        const float halfWidth = 0.5f * float(viewportWidth_);
+        const float halfHeight = 0.5f * float(viewportHeight_);
+        const float texelsU = float(texture->LevelAt(0).width);
+        const float texelsV = float(texture->LevelAt(0).height);
+        const int texcoords = layout.texture + 8 * set;
+        struct Corner {
+            double x, y, u, v;
+        };
+        double firstW = 0;
+        auto corner = [&](UINT index, bool* affine) {
+            const uint8_t* vertex = draw.vertices + size_t(index) * draw.stride;
+            float p[3], t[2];
+            std::memcpy(p, vertex, sizeof p);
+            std::memcpy(t, vertex + texcoords, sizeof t);
+            const double w =
+                double(p[0]) * m[0][3] + double(p[1]) * m[1][3] + double(p[2]) * m[2][3] + m[3][3];
+            if (firstW == 0) firstW = w;
+            *affine = firstW > 0 && std::fabs(w - firstW) <= 1e-6 * firstW;
+            const double x =
+                double(p[0]) * m[0][0] + double(p[1]) * m[1][0] + double(p[2]) * m[2][0] + m[3][0];
+            const double y =
+                double(p[0]) * m[0][1] + double(p[1]) * m[1][1] + double(p[2]) * m[2][1] + m[3][1];
+            return Corner{x / w * halfWidth, y / w * halfHeight, double(t[0]) * texelsU,
+                          double(t[1]) * texelsV};
+        };
+        for (UINT triangle = 0; triangle < draw.primitiveCount; ++triangle) {
+            Corner c[3];
+            for (UINT k = 0; k < 3; ++k) {
+                const UINT i = triangle * 3 + k;
+                bool affine = false;
+                c[k] = corner(draw.indexed ? draw.indices[i] : i, &affine);
+                if (!affine) return false;
+            }
+            const double ex1 = c[1].x - c[0].x, ey1 = c[1].y - c[0].y;
+            const double ex2 = c[2].x - c[0].x, ey2 = c[2].y - c[0].y;
+            const double det = ex1 * ey2 - ey1 * ex2;
+            if (det == 0) continue;  // no area: no fragments
+            const double fu1 = c[1].u - c[0].u, fv1 = c[1].v - c[0].v;
+            const double fu2 = c[2].u - c[0].u, fv2 = c[2].v - c[0].v;
+            const double dudx = (fu1 * ey2 - fu2 * ey1) / det, dvdx = (fv1 * ey2 - fv2 * ey1) / det;
+            const double dudy = (fu2 * ex1 - fu1 * ex2) / det, dvdy = (fv2 * ex1 - fv1 * ex2) / det;
+            const double stepX = dudx * dudx + dvdx * dvdx, stepY = dudy * dudy + dvdy * dvdy;
+            if (!(stepX <= 1 && stepY <= 1)) return false;
+        }
+        return true;
+    }
+
     // A stage's function as the combiner gets it: modulating by a white
     // diffuse colour selects the other argument, which spares the
     // rasteriser interpolating the colour and gives the same values.
@@ -666,7 +746,9 @@ class GlDevice final : public DeviceCore {
         }
         Upload(texture);
         const auto& ts = state_.stageStates[stage];
-        uint32_t wanted[5] = {ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER],
+        const bool levelZero = stage < kSettledStages && levelZero_[stage];
+        uint32_t wanted[5] = {ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER],
+                              levelZero ? DWORD(D3DTEXF_NONE) : ts[D3DTSS_MIPFILTER],
                               ts[D3DTSS_ADDRESSU], ts[D3DTSS_ADDRESSV]};
         if (texture->gpuSamplingValid && std::equal(wanted, wanted + 5, texture->gpuSampling))
             return;
@@ -831,6 +913,11 @@ class GlDevice final : public DeviceCore {
     bool fvfHadDiffuse_ = false;
     bool unitOn_[D3D_TEXTURE_STAGES] = {};
     bool diffuseWhite_ = false;
+    // The first stages, whose textures' sampling a draw may settle at level 0
+    // (the interface uses one stage).
+    static constexpr int kSettledStages = 2;
+    bool levelZero_[kSettledStages] = {};
+    UINT viewportWidth_ = 0, viewportHeight_ = 0;
     std::vector<uint32_t> colours_;
 };
 

@@ -463,6 +463,51 @@ TEST_F(GlDevice, BuffersChangedBetweenDrawsDrawTheirNewBytes) {
     EXPECT_TRUE(Near(RgbOf(Pixel(0.5f, 0)), {0xFF, 0xFF, 0}, 0));
 }
 
+// A texture whose mip levels have colours of their own, sampled from the
+// nearest level: a quad that magnifies it shows level 0 (the device may
+// sample such a draw as if the texture had no levels), one that shrinks it
+// shows the level its size calls for, along the axis that shrinks most,
+// whatever the draw before it sampled.
+TEST_F(GlDevice, EachDrawSamplesTheMipLevelItsSizeCallsFor) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    textures.push_back(t);
+    const uint32_t colours[5] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00};
+    ASSERT_EQ(t->GetLevelCount(), 5u);
+    for (UINT level = 0; level < 5; ++level) {
+        D3DSURFACE_DESC desc;
+        t->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(t->LockRect(level, &r, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] =
+                    colours[level];
+        t->UnlockRect(level);
+    }
+    device->SetTexture(0, t);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    struct Case {
+        const char* name;
+        float widthPixels, heightPixels;  // the quad's size for the 16 texels
+        Rgb colour;
+    } cases[] = {
+        {"magnified", float(kW), float(kH), {0xFF, 0, 0}},
+        {"four texels a pixel", 4, 4, {0, 0, 0xFF}},
+        {"1.6 texels a pixel: level 1 is nearest", 10, 10, {0, 0xFF, 0}},
+        {"magnified across, two texels a pixel down", 32, 8, {0, 0xFF, 0}},
+        {"magnified again", float(kW), float(kH), {0xFF, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Clear(0xFF000000);
+        const float x = c.widthPixels / kW, y = c.heightPixels / kH;
+        Draw(Quad(-x, -y, x, y, 0.5f, 0xFFFFFFFF), 0x142);
+        EXPECT_TRUE(Near(RgbOf(Pixel(0, 0)), c.colour, 0)) << c.name;
+    }
+}
+
 TEST_F(GlDevice, TextureChangedAfterDrawingIsUploadedAtTheNextDraw) {
     IDirect3DTexture8* t = Texture(1, 1, {0xFFFF0000});
     device->SetTexture(0, t);
