@@ -1,9 +1,12 @@
 #include "game/world/lut2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "engine/core/prefetch.h"
 
 namespace I3D {
 namespace {
@@ -155,6 +158,31 @@ GridCell* LUT2D::OwnCell(void* handle) const {
     std::less<const GridCell*> lt;
     GridCell* end = cells_ + int64_t(cellsX_) * cellsZ_;
     return le(cells_, cell) && lt(cell, end) ? cell : nullptr;
+}
+
+const GridCell* LUT2D::CellAt(float x, float z) const {
+    int32_t i, j;
+    return CellOf(x, z, i, j) ? &cells_[CellIndex(i, j)] : nullptr;
+}
+
+// The first lines of a crowded cell: a scan mostly ends within them.
+constexpr size_t kScanPrefetch = 256;
+
+void LUT2D::PrefetchCells(const ManagedObject* object, float x, float z) const {
+    if (const GridCell* cell = OwnCell(object->handle)) __builtin_prefetch(cell);
+    if (const GridCell* cell = CellAt(x, z)) __builtin_prefetch(cell);
+}
+
+// A cell's scan for the object reads its entries from the first; a cell
+// the object enters is appended to, at its end.
+void LUT2D::PrefetchEntries(const ManagedObject* object, float x, float z) const {
+    const GridCell* own = OwnCell(object->handle);
+    if (own && own->Count() > 0)
+        PrefetchBytes(own->Entries(),
+                      std::min(size_t(own->Count()) * sizeof(GridCell::Entry), kScanPrefetch));
+    const GridCell* next = CellAt(x, z);
+    if (next && next != own && next->HasBlock())
+        __builtin_prefetch(next->Entries() + next->Count());
 }
 
 void LUT2D::Add(ManagedObject* object) {

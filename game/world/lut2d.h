@@ -98,6 +98,14 @@ class LUT2D : public SpaceManagerInterface {
     void QueryRadiusOfKind(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
                            const void* kind) const;
 
+    // Asks the processor for what an Update of object, a few objects ahead
+    // in a walk, reads: first the cell it is filed in and the cell under
+    // (x, z), where it is about to be (PrefetchCells), then, once those have
+    // arrived, the entries of both (PrefetchEntries). Reads nothing that the
+    // handle does not name among the current cells.
+    void PrefetchCells(const ManagedObject* object, float x, float z) const;
+    void PrefetchEntries(const ManagedObject* object, float x, float z) const;
+
     int32_t CellsX() const { return cellsX_; }
     int32_t CellsZ() const { return cellsZ_; }
     float SizeX() const { return sizeX_; }
@@ -115,6 +123,8 @@ class LUT2D : public SpaceManagerInterface {
     void QueryOf(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
                  const void* kind) const;
     GridCell* OwnCell(void* handle) const;
+    // The cell under (x, z), or null outside the grid.
+    const GridCell* CellAt(float x, float z) const;
     void FreeCells();
     // Occupancy bits of one kind of object: set for the cells that hold at
     // least one object of that kind, so that a query for a kind skips the

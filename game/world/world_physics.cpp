@@ -22,6 +22,9 @@ void Prefetch(const T* object, size_t bytes = sizeof(T)) {
     I3D::PrefetchBytes(object, bytes);
 }
 
+// A unit's side, unlinked flag, type and position: its first two lines.
+constexpr size_t kTankPositionBytes = 128;
+
 }  // namespace
 
 void World::Physics(const FrameContext& context) {
@@ -60,10 +63,35 @@ void World::UnitPhysics() {
     }
 }
 
+// A shell's step reads its target, a unit anywhere among thousands, and
+// the lookup-grid cells it leaves and enters: the walk asks for them a few
+// shells ahead, each stage reading only what the stage before has fetched
+// (the shell, then its target's address and its cell, then the cell's
+// entries).
 void World::ProjectilePhysics() {
+    const float dt = frame_.dt;
+    // Where the shell's step is about to move it, in x and z.
+    auto next = [dt](const Projectile* shell) {
+        return I3D::Vector2(shell->model.position.x + shell->velocity.x * dt,
+                            shell->model.position.z + shell->velocity.z * dt);
+    };
     for (int32_t i = 0; i < projectiles_.Count(); ++i) {
-        if (i + 1 < projectiles_.Count()) Prefetch(projectiles_.Data()[i + 1]);
-        projectiles_.Data()[i]->Physics(frame_);
+        Projectile* const* shells = projectiles_.Data();
+        const int32_t count = projectiles_.Count();
+        if (i + 3 < count) Prefetch(shells[i + 3]);
+        if (i + 2 < count) {
+            const Projectile* shell = shells[i + 2];
+            if (shell->targetMode == TargetUnit && shell->target)
+                Prefetch(shell->target, kTankPositionBytes);
+            const I3D::Vector2 to = next(shell);
+            lookupGrid_.PrefetchCells(shell, to.x, to.y);
+        }
+        if (i + 1 < count) {
+            const Projectile* shell = shells[i + 1];
+            const I3D::Vector2 to = next(shell);
+            lookupGrid_.PrefetchEntries(shell, to.x, to.y);
+        }
+        shells[i]->Physics(frame_);
     }
 }
 
@@ -71,7 +99,7 @@ void World::Collisions() {
     ObjectList found;
     for (int32_t i = 0; i < tanks_.Count(); ++i) {
         // Its side, type and position.
-        if (i + 4 < tanks_.Count()) Prefetch(tanks_.Data()[i + 4], 128);
+        if (i + 4 < tanks_.Count()) Prefetch(tanks_.Data()[i + 4], kTankPositionBytes);
         Tank* unit = tanks_.Data()[i];
         const Vector3 at = unit->GetPos();
         float size = unit->Size();
