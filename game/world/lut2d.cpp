@@ -1,37 +1,9 @@
 #include "game/world/lut2d.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <functional>
 #include <utility>
 
-#include "engine/core/prefetch.h"
-
 namespace I3D {
-namespace {
-
-// The grid column of a scaled coordinate, truncated toward zero: values
-// just below 0 still land in column 0. Not finite, or outside [0, n): false.
-bool ColumnOf(float scaled, int32_t n, int32_t& column) {
-    if (!(scaled > -1.0f) || !(scaled < float(n))) return false;
-    column = int32_t(scaled);
-    return column < n;
-}
-
-// First and last index of a query range, clamped to [0, n) before the loop
-// so that a huge radius never walks billions of skipped indices. The
-// indices visited are the same as truncating and skipping outside ones.
-[[gnu::always_inline]] inline bool ClampedRange(float low, float high, int32_t n, int32_t& first,
-                                                int32_t& last) {
-    if (std::isnan(low) || std::isnan(high) || n <= 0) return false;
-    if (low >= float(n) || high <= -1.0f) return false;
-    first = low <= 0.0f ? 0 : int32_t(low);
-    last = high >= float(n - 1) ? n - 1 : int32_t(high);
-    return first <= last;
-}
-
-}  // namespace
 
 void GridCell::Append(ManagedObject* object) {
     entries_.Append(Entry{object, object->GetKind(), object->GetPos()});
@@ -82,9 +54,8 @@ void LUT2D::SetBit(std::vector<uint64_t>& bits, size_t word, uint64_t bit, bool 
     bits[word] = on ? (bits[word] | bit) : (bits[word] & ~bit);
 }
 
-void LUT2D::MarkOccupied(int64_t cellIndex, bool occupied) {
-    int64_t i = cellIndex / cellsZ_, j = cellIndex % cellsZ_;
-    size_t word = size_t(i * wordsPerColumn_ + j / 64);
+void LUT2D::MarkOccupied(int32_t i, int32_t j, bool occupied) {
+    size_t word = size_t(int64_t(i) * wordsPerColumn_ + j / 64);
     uint64_t bit = uint64_t(1) << (j % 64);
     SetBit(occupied_, word, bit, occupied);
     if (!occupied)
@@ -92,11 +63,11 @@ void LUT2D::MarkOccupied(int64_t cellIndex, bool occupied) {
             if (!k.bits.empty()) SetBit(k.bits, word, bit, false);
 }
 
-void LUT2D::MarkKind(int64_t cellIndex, const void* kind, bool occupied) {
+void LUT2D::MarkKind(int32_t i, int32_t j, const void* kind, bool occupied) {
     KindBits* k = BitsOfKind(kind, occupied);
     if (!k) return;
-    int64_t i = cellIndex / cellsZ_, j = cellIndex % cellsZ_;
-    SetBit(k->bits, size_t(i * wordsPerColumn_ + j / 64), uint64_t(1) << (j % 64), occupied);
+    SetBit(k->bits, size_t(int64_t(i) * wordsPerColumn_ + j / 64), uint64_t(1) << (j % 64),
+           occupied);
 }
 
 LUT2D::KindBits* LUT2D::BitsOfKind(const void* kind, bool registerNew) {
@@ -111,13 +82,6 @@ LUT2D::KindBits* LUT2D::BitsOfKind(const void* kind, bool registerNew) {
         }
     }
     return nullptr;
-}
-
-const std::vector<uint64_t>& LUT2D::QueryBits(const void* kind, bool anyKind) const {
-    if (!anyKind)
-        for (const KindBits& k : kindBits_)
-            if (k.kind == kind && !k.bits.empty()) return k.bits;
-    return occupied_;
 }
 
 void LUT2D::Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ) {
@@ -138,51 +102,9 @@ void LUT2D::Init(int32_t cellsX, int32_t cellsZ, float sizeX, float sizeZ) {
     occupied_.assign(size_t(int64_t(cellsX) * wordsPerColumn_), 0);
 }
 
-bool LUT2D::CellOf(float x, float z, int32_t& i, int32_t& j) const {
-    if (!cells_) return false;
-    return ColumnOf((x + sizeX_ * 0.5f) * cellsPerUnitX_, cellsX_, i) &&
-           ColumnOf((z + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j);
-}
-
 const GridCell* LUT2D::Cell(int32_t i, int32_t j) const {
     if (!cells_ || i < 0 || j < 0 || i >= cellsX_ || j >= cellsZ_) return nullptr;
     return &cells_[CellIndex(i, j)];
-}
-
-// The handle is ours only when it points at one of the current cells; a
-// handle from another manager, or from cells an Init discarded, is not.
-GridCell* LUT2D::OwnCell(void* handle) const {
-    if (!handle || !cells_) return nullptr;
-    auto* cell = static_cast<GridCell*>(handle);
-    std::less_equal<const GridCell*> le;
-    std::less<const GridCell*> lt;
-    GridCell* end = cells_ + int64_t(cellsX_) * cellsZ_;
-    return le(cells_, cell) && lt(cell, end) ? cell : nullptr;
-}
-
-const GridCell* LUT2D::CellAt(float x, float z) const {
-    int32_t i, j;
-    return CellOf(x, z, i, j) ? &cells_[CellIndex(i, j)] : nullptr;
-}
-
-// The first lines of a crowded cell: a scan mostly ends within them.
-constexpr size_t kScanPrefetch = 256;
-
-void LUT2D::PrefetchCells(const ManagedObject* object, float x, float z) const {
-    if (const GridCell* cell = OwnCell(object->handle)) __builtin_prefetch(cell);
-    if (const GridCell* cell = CellAt(x, z)) __builtin_prefetch(cell);
-}
-
-// A cell's scan for the object reads its entries from the first; a cell
-// the object enters is appended to, at its end.
-void LUT2D::PrefetchEntries(const ManagedObject* object, float x, float z) const {
-    const GridCell* own = OwnCell(object->handle);
-    if (own && own->Count() > 0)
-        PrefetchBytes(own->Entries(),
-                      std::min(size_t(own->Count()) * sizeof(GridCell::Entry), kScanPrefetch));
-    const GridCell* next = CellAt(x, z);
-    if (next && next != own && next->HasBlock())
-        __builtin_prefetch(next->Entries() + next->Count());
 }
 
 void LUT2D::Add(ManagedObject* object) {
@@ -192,23 +114,30 @@ void LUT2D::Add(ManagedObject* object) {
         object->handle = nullptr;
         return;
     }
-    int64_t index = CellIndex(i, j);
-    if (!cells_[index].HasBlock() && !spareBlocks_.empty()) {
-        cells_[index].TakeBlock(spareBlocks_.back());
+    FileAt(i, j, object);
+}
+
+void LUT2D::FileAt(int32_t i, int32_t j, ManagedObject* object) {
+    GridCell& cell = cells_[CellIndex(i, j)];
+    if (!cell.HasBlock() && !spareBlocks_.empty()) {
+        cell.TakeBlock(spareBlocks_.back());
         spareBlocks_.pop_back();
     }
-    cells_[index].Append(object);
-    object->handle = &cells_[index];
-    MarkOccupied(index, true);
-    MarkKind(index, cells_[index].Entries()[cells_[index].Count() - 1].kind, true);
+    cell.Append(object);
+    object->handle = &cell;
+    MarkOccupied(i, j, true);
+    MarkKind(i, j, cell.Entries()[cell.Count() - 1].kind, true);
 }
 
 void LUT2D::Remove(ManagedObject* object) {
-    GridCell* cell = OwnCell(object->handle);
-    if (!cell) return;
+    if (GridCell* cell = OwnCell(object->handle)) Unfile(cell, object);
+}
+
+void LUT2D::Unfile(GridCell* cell, ManagedObject* object) {
     const void* kind = cell->Remove(object);
     object->handle = nullptr;
-    int64_t index = cell - cells_;
+    const int64_t index = cell - cells_;
+    const int32_t i = int32_t(index / cellsZ_), j = int32_t(index % cellsZ_);
     if (cell->Count() == 0) {
         // Over a long battle planes and shells pass most of the grid: an
         // emptied cell keeps no block. A few wait for the next cells to be
@@ -218,22 +147,26 @@ void LUT2D::Remove(ManagedObject* object) {
             cell->GiveBlock(spareBlocks_.emplace_back());
         else
             cell->ReleaseBlock();
-        MarkOccupied(index, false);
+        MarkOccupied(i, j, false);
         return;
     }
-    if (kind && !cell->Holds(kind)) MarkKind(index, kind, false);
+    if (kind && !cell->Holds(kind)) MarkKind(i, j, kind, false);
 }
 
+// Remove and Add in one: the position and its cell are looked up once.
 void LUT2D::Update(ManagedObject* object) {
-    if (GridCell* cell = OwnCell(object->handle)) {
-        const float* p = object->GetPos();
-        int32_t i, j;
-        if (CellOf(p[0], p[2], i, j) && cell == &cells_[CellIndex(i, j)] &&
-            cell->MoveToEnd(object, p))
-            return;
+    GridCell* cell = OwnCell(object->handle);
+    const float* p = object->GetPos();
+    int32_t i, j;
+    const bool inside = CellOf(p[0], p[2], i, j);
+    if (cell) {
+        if (inside && cell == &cells_[CellIndex(i, j)] && cell->MoveToEnd(object, p)) return;
+        Unfile(cell, object);
     }
-    Remove(object);
-    Add(object);
+    if (inside)
+        FileAt(i, j, object);
+    else
+        object->handle = nullptr;
 }
 
 void LUT2D::QueryRadius(const float* centre, float radius,
@@ -258,14 +191,10 @@ void LUT2D::Query(const float* centre, float radius, GrowableArray<ManagedObject
 template <bool kAnyKind>
 void LUT2D::QueryOf(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
                     const void* kind) const {
-    if (!cells_) return;
+    Square square;
+    if (!SquareOf(centre, radius, square)) return;
     const float cx = centre[0], cz = centre[2];
-    int32_t i0, i1, j0, j1;
-    if (!ClampedRange((cx - radius + sizeX_ * 0.5f) * cellsPerUnitX_,
-                      (cx + radius + sizeX_ * 0.5f) * cellsPerUnitX_, cellsX_, i0, i1) ||
-        !ClampedRange((cz - radius + sizeZ_ * 0.5f) * cellsPerUnitZ_,
-                      (cz + radius + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j0, j1))
-        return;
+    const int32_t i0 = square.i0, i1 = square.i1, j0 = square.j0, j1 = square.j1;
     const float r2 = radius * radius;
     // Members in locals: appending to out could otherwise reload them
     // after every hit.

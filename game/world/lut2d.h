@@ -4,11 +4,16 @@
 // projectile hits. Objects are filed by their x and z; y plays no part.
 // The grid does not own the objects.
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "engine/core/growable_array.h"
+#include "engine/core/prefetch.h"
 #include "engine/scene/managed_object.h"
 
 namespace I3D {
@@ -117,6 +122,12 @@ class LUT2D : public SpaceManagerInterface {
     bool CellOf(float x, float z, int32_t& i, int32_t& j) const;
 
   private:
+    // The columns i0..i1 and rows j0..j1 of the cells a query visits: its
+    // square clamped to the grid. False when it holds none.
+    struct Square {
+        int32_t i0, i1, j0, j1;
+    };
+    bool SquareOf(const float* centre, float radius, Square& square) const;
     void Query(const float* centre, float radius, GrowableArray<ManagedObject*>& out,
                const void* kind, bool anyKind) const;
     template <bool kAnyKind>
@@ -136,8 +147,12 @@ class LUT2D : public SpaceManagerInterface {
     static constexpr int kTrackedKinds = 4;
 
     static void SetBit(std::vector<uint64_t>& bits, size_t word, uint64_t bit, bool on);
-    void MarkOccupied(int64_t cellIndex, bool occupied);
-    void MarkKind(int64_t cellIndex, const void* kind, bool occupied);
+    void MarkOccupied(int32_t i, int32_t j, bool occupied);
+    void MarkKind(int32_t i, int32_t j, const void* kind, bool occupied);
+    // Add's filing in cell (i, j) of the grid, and Remove's taking out of
+    // cell, which holds the object's handle.
+    void FileAt(int32_t i, int32_t j, ManagedObject* object);
+    void Unfile(GridCell* cell, ManagedObject* object);
     // The bits of kind, registering it while slots are free; null for a
     // kind beyond the tracked ones.
     KindBits* BitsOfKind(const void* kind, bool registerNew);
@@ -164,5 +179,90 @@ class LUT2D : public SpaceManagerInterface {
     static constexpr size_t kSpareBlocks = 64;
     std::vector<GrowableArray<GridCell::Entry>> spareBlocks_;
 };
+
+namespace LUT2DDetail {
+
+// First and last index of a query range, clamped to [0, n) before the loop
+// so that a huge radius never walks billions of skipped indices. The
+// indices visited are the same as truncating and skipping outside ones.
+[[gnu::always_inline]] inline bool ClampedRange(float low, float high, int32_t n, int32_t& first,
+                                                int32_t& last) {
+    if (std::isnan(low) || std::isnan(high) || n <= 0) return false;
+    if (low >= float(n) || high <= -1.0f) return false;
+    first = low <= 0.0f ? 0 : int32_t(low);
+    last = high >= float(n - 1) ? n - 1 : int32_t(high);
+    return first <= last;
+}
+
+// The grid column of a scaled coordinate, truncated toward zero: values
+// just below 0 still land in column 0. Not finite, or outside [0, n): false.
+[[gnu::always_inline]] inline bool ColumnOf(float scaled, int32_t n, int32_t& column) {
+    if (!(scaled > -1.0f) || !(scaled < float(n))) return false;
+    column = int32_t(scaled);
+    return column < n;
+}
+
+// The first lines of a crowded cell: a scan mostly ends within them.
+constexpr size_t kScanPrefetch = 256;
+
+}  // namespace LUT2DDetail
+
+inline bool LUT2D::CellOf(float x, float z, int32_t& i, int32_t& j) const {
+    if (!cells_) return false;
+    return LUT2DDetail::ColumnOf((x + sizeX_ * 0.5f) * cellsPerUnitX_, cellsX_, i) &&
+           LUT2DDetail::ColumnOf((z + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_, j);
+}
+
+// The handle is ours only when it points at one of the current cells; a
+// handle from another manager, or from cells an Init discarded, is not.
+inline GridCell* LUT2D::OwnCell(void* handle) const {
+    if (!handle || !cells_) return nullptr;
+    auto* cell = static_cast<GridCell*>(handle);
+    std::less_equal<const GridCell*> le;
+    std::less<const GridCell*> lt;
+    GridCell* end = cells_ + int64_t(cellsX_) * cellsZ_;
+    return le(cells_, cell) && lt(cell, end) ? cell : nullptr;
+}
+
+inline const GridCell* LUT2D::CellAt(float x, float z) const {
+    int32_t i, j;
+    return CellOf(x, z, i, j) ? &cells_[CellIndex(i, j)] : nullptr;
+}
+
+inline void LUT2D::PrefetchCells(const ManagedObject* object, float x, float z) const {
+    if (const GridCell* cell = OwnCell(object->handle)) __builtin_prefetch(cell);
+    if (const GridCell* cell = CellAt(x, z)) __builtin_prefetch(cell);
+}
+
+// A cell's scan for the object reads its entries from the first; a cell
+// the object enters is appended to, at its end.
+inline void LUT2D::PrefetchEntries(const ManagedObject* object, float x, float z) const {
+    const GridCell* own = OwnCell(object->handle);
+    if (own && own->Count() > 0)
+        PrefetchBytes(own->Entries(), std::min(size_t(own->Count()) * sizeof(GridCell::Entry),
+                                               LUT2DDetail::kScanPrefetch));
+    const GridCell* next = CellAt(x, z);
+    if (next && next != own && next->HasBlock())
+        __builtin_prefetch(next->Entries() + next->Count());
+}
+
+[[gnu::always_inline]] inline bool LUT2D::SquareOf(const float* centre, float radius,
+                                                   Square& square) const {
+    if (!cells_) return false;
+    const float cx = centre[0], cz = centre[2];
+    return LUT2DDetail::ClampedRange((cx - radius + sizeX_ * 0.5f) * cellsPerUnitX_,
+                                     (cx + radius + sizeX_ * 0.5f) * cellsPerUnitX_, cellsX_,
+                                     square.i0, square.i1) &&
+           LUT2DDetail::ClampedRange((cz - radius + sizeZ_ * 0.5f) * cellsPerUnitZ_,
+                                     (cz + radius + sizeZ_ * 0.5f) * cellsPerUnitZ_, cellsZ_,
+                                     square.j0, square.j1);
+}
+
+inline const std::vector<uint64_t>& LUT2D::QueryBits(const void* kind, bool anyKind) const {
+    if (!anyKind)
+        for (const KindBits& k : kindBits_)
+            if (k.kind == kind && !k.bits.empty()) return k.bits;
+    return occupied_;
+}
 
 }  // namespace I3D
