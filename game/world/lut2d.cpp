@@ -37,6 +37,8 @@ bool GridCell::Holds(const void* kind) const {
     return false;
 }
 
+const char LUT2D::kNoKind = 0;
+
 LUT2D::~LUT2D() {
     FreeCells();
 }
@@ -47,6 +49,7 @@ void LUT2D::FreeCells() {
     spareBlocks_.clear();
     occupied_.clear();
     for (KindBits& k : kindBits_) k.bits.clear();
+    for (const void*& kind : trackedKinds_) kind = &kNoKind;
     wordsPerColumn_ = 0;
 }
 
@@ -71,14 +74,16 @@ void LUT2D::MarkKind(int32_t i, int32_t j, const void* kind, bool occupied) {
 }
 
 LUT2D::KindBits* LUT2D::BitsOfKind(const void* kind, bool registerNew) {
-    for (KindBits& k : kindBits_)
-        if (k.kind == kind && !k.bits.empty()) return &k;
+    for (int k = 0; k < kTrackedKinds; ++k)
+        if (trackedKinds_[k] == kind) return &kindBits_[k];
     if (!registerNew) return nullptr;
-    for (KindBits& k : kindBits_) {
-        if (k.bits.empty()) {
-            k.kind = kind;
-            k.bits.assign(occupied_.size(), 0);
-            return &k;
+    for (int k = 0; k < kTrackedKinds; ++k) {
+        KindBits& slot = kindBits_[k];
+        if (slot.bits.empty()) {
+            slot.kind = kind;
+            slot.bits.assign(occupied_.size(), 0);
+            trackedKinds_[k] = slot.bits.empty() ? &kNoKind : kind;
+            return &slot;
         }
     }
     return nullptr;

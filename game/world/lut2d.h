@@ -173,6 +173,11 @@ class LUT2D : public SpaceManagerInterface {
     // empty cells of its square without touching them.
     std::vector<uint64_t> occupied_;
     KindBits kindBits_[kTrackedKinds];
+    // The kind of each slot whose bits are in use, kNoKind for the others:
+    // a look-up compares four words side by side instead of walking the
+    // slots and their vectors.
+    static const char kNoKind;
+    const void* trackedKinds_[kTrackedKinds] = {&kNoKind, &kNoKind, &kNoKind, &kNoKind};
     int32_t wordsPerColumn_ = 0;
     // Blocks of emptied cells, empty, for the next cells that fill: at most
     // kSpareBlocks, a few kilobytes.
@@ -185,10 +190,10 @@ namespace LUT2DDetail {
 // First and last index of a query range, clamped to [0, n) before the loop
 // so that a huge radius never walks billions of skipped indices. The
 // indices visited are the same as truncating and skipping outside ones.
+// Comparisons with a NaN are false, so the two tests also refuse NaN ends.
 [[gnu::always_inline]] inline bool ClampedRange(float low, float high, int32_t n, int32_t& first,
                                                 int32_t& last) {
-    if (std::isnan(low) || std::isnan(high) || n <= 0) return false;
-    if (low >= float(n) || high <= -1.0f) return false;
+    if (n <= 0 || !(low < float(n)) || !(high > -1.0f)) return false;
     first = low <= 0.0f ? 0 : int32_t(low);
     last = high >= float(n - 1) ? n - 1 : int32_t(high);
     return first <= last;
@@ -260,8 +265,8 @@ inline void LUT2D::PrefetchEntries(const ManagedObject* object, float x, float z
 
 inline const std::vector<uint64_t>& LUT2D::QueryBits(const void* kind, bool anyKind) const {
     if (!anyKind)
-        for (const KindBits& k : kindBits_)
-            if (k.kind == kind && !k.bits.empty()) return k.bits;
+        for (int k = 0; k < kTrackedKinds; ++k)
+            if (trackedKinds_[k] == kind) return kindBits_[k].bits;
     return occupied_;
 }
 
