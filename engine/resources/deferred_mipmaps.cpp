@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/exceptions.h"
 #include "engine/resources/color.h"
@@ -24,11 +25,12 @@ struct RowSpan {
 };
 
 // A level locked at rows, or whole when rows is empty.
-LockedLevel Lock(IDirect3DTexture8* texture, DWORD level, int32_t width, int32_t height,
-                 RowSpan rows) {
+void Lock(std::optional<LockedLevel>& locked, IDirect3DTexture8* texture, DWORD level,
+          int32_t width, int32_t height, RowSpan rows) {
     if (rows.top >= rows.bottom || rows.bottom > uint32_t(height))
-        return LockedLevel(texture, UINT(level));
-    return LockedLevel(texture, UINT(level), uint32_t(width), rows.top, rows.bottom);
+        locked.emplace(texture, UINT(level));
+    else
+        locked.emplace(texture, UINT(level), uint32_t(width), rows.top, rows.bottom);
 }
 
 // Levels below this width fit the caches and gain nothing from prefetching.
@@ -208,6 +210,10 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
     // marked_, which is all zero by then, and so on in turn.
     std::vector<uint64_t>* spare = &climbing_;
     int32_t belowWidth = int32_t(width0_), belowHeight = int32_t(height0_);
+    // Level L is locked once, in locks[L % 2]: as the level rebuilt, with
+    // the rows of the blocks above it too, and then as the level below the
+    // next one, instead of twice.
+    std::optional<LockedLevel> locks[2];
     for (DWORD L = 1; L < levels && !marks.Empty(); ++L) {
         const int32_t width = HalfSide(belowWidth), height = HalfSide(belowHeight);
         const bool climbs = L + 1 < levels;
@@ -221,8 +227,15 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
         // Only the rows of the marked texels and the blocks below them are
         // locked, so a device copies only those rows to its GPU.
         const RowSpan rows = marks.rows;
-        LockedLevel below = Lock(texture, L - 1, belowWidth, belowHeight, rows.Below(belowHeight));
-        LockedLevel level = Lock(texture, L, width, height, rows);
+        if (L == 1) Lock(locks[0], texture, 0, belowWidth, belowHeight, rows.Below(belowHeight));
+        // The texels above these rows have their blocks in whole pairs of
+        // rows.
+        const RowSpan rowsAbove =
+            climbs ? RowSpan{rows.top & ~1u, std::min((rows.bottom + 1) & ~1u, uint32_t(height))}
+                   : rows;
+        Lock(locks[L % 2], texture, L, width, height, rowsAbove);
+        const LockedLevel& below = *locks[(L - 1) % 2];
+        const LockedLevel& level = *locks[L % 2];
         if (!below.Locked() || !below.HasData() || !below.PitchHolds(uint32_t(belowWidth)) ||
             !level.Locked() || !level.HasData() || !level.PitchHolds(uint32_t(width))) {
             Clear();
@@ -292,7 +305,10 @@ void DeferredMipmaps::Apply(IDirect3DTexture8* texture) {
                 if (marksAbove) next.MarkRow(y / 2);
             }
         }
-        if (FAILED(level.Unlock()) || FAILED(below.Unlock())) {
+        // The level stays locked as the next one's level below, unless no
+        // texel above it changes.
+        if (FAILED(locks[(L - 1) % 2]->Unlock()) ||
+            (next.Empty() && FAILED(locks[L % 2]->Unlock()))) {
             Clear();
             IEX::ThrowText("TextureManager::Brightness can't unlock texture");
         }
