@@ -47,6 +47,8 @@ void QuadTree::Create(const QuadTreeDesc& desc) {
         renderList_.SetCount(0);
         ClearVisibleSet();
         filings_.Clear();
+        // Their paths point into the slots, which are made again.
+        for (Lookahead& lookahead : lookaheads_) lookahead = Lookahead{};
         earlierFilings_.clear();
         patchAt_.clear();
         root_.reset();
@@ -215,7 +217,9 @@ void QuadTree::Withdraw(QTFiling* filing) {
 // (from the handle), the slots of the path (from the record's leaf), the
 // object's entry and the last entry of each list (from the slots), and the
 // record of each last entry, which the withdrawal moves and corrects. A
-// list that changes before the object's turn only makes a guess wrong.
+// list that changes before the object's turn only makes a guess wrong. The
+// record and path the slots' stage finds are kept for the two stages after
+// it, instead of being found again.
 void QuadTree::PrefetchWithdrawal(const ManagedObject* object, int stage) {
     static_assert(SpaceManagerInterface::kRemoveStages == 4, "a stage for each link");
     if (stage == 3) {
@@ -223,23 +227,39 @@ void QuadTree::PrefetchWithdrawal(const ManagedObject* object, int stage) {
         __builtin_prefetch(object->handle);
         return;
     }
-    const QTFiling* filing = filings_.Of(object);
-    if (!filing) return;
-    QTNodeSlot* path[QTFiling::kMaxLevels];
-    PathSlots(filing->column, filing->row, path);
-    for (int k = 0; k < pathLevels_; ++k) {
-        const GrowableArray<QTListing>& objects = path[k]->objects;
-        if (stage == 2) {
-            __builtin_prefetch(path[k]);
-            continue;
-        }
+    const int levels = pathLevels_;
+    if (stage == 2) {
+        const QTFiling* filing = filings_.Of(object);
+        if (!filing) return;
+        Lookahead& ahead = lookaheads_[nextLookahead_];
+        nextLookahead_ = (nextLookahead_ + 1) % kLookaheads;
+        ahead.object = object;
+        ahead.filing = filing;
+        PathSlots(filing->column, filing->row, ahead.path);
+        for (int k = 0; k < levels; ++k) __builtin_prefetch(ahead.path[k]);
+        return;
+    }
+    // The newest place of the object, should it have come twice.
+    const Lookahead* ahead = nullptr;
+    for (unsigned n = 1; n <= kLookaheads && !ahead; ++n) {
+        const Lookahead& candidate = lookaheads_[(nextLookahead_ + kLookaheads - n) % kLookaheads];
+        if (candidate.object == object) ahead = &candidate;
+    }
+    // A record freed or given to another object since asks for nothing; one
+    // filed again elsewhere only makes the guess wrong (the slots it names
+    // live until the tree is built again, which forgets every place here),
+    // and every place is checked against its list before it is read.
+    if (!ahead || ahead->filing->object != object) return;
+    const QTFiling* filing = ahead->filing;
+    for (int k = 0; k < levels; ++k) {
+        const GrowableArray<QTListing>& objects = ahead->path[k]->objects;
         const int32_t i = filing->index[k], count = objects.Count();
         if (i < 0 || i >= count) continue;
         const QTListing* last = objects.Data() + count - 1;
         if (stage == 1) {
             __builtin_prefetch(objects.Data() + i, 1);
             __builtin_prefetch(last, 1);
-        } else if (stage == 0) {
+        } else {
             __builtin_prefetch(last->filing, 1);
         }
     }

@@ -241,6 +241,18 @@ class QuadTree : public Renderable {
     // Earlier filings of objects filed again without being withdrawn: their
     // entries stay until the object is withdrawn.
     std::vector<QTFiling*> earlierFilings_;
+    // The withdrawals being asked for ahead: the record and path each one's
+    // first reading stage found, which the later stages of the same object
+    // take instead of finding them again. A few objects are in flight at a
+    // time; each new one takes the oldest place.
+    struct Lookahead {
+        const ManagedObject* object = nullptr;
+        const QTFiling* filing = nullptr;
+        QTNodeSlot* path[QTFiling::kMaxLevels] = {};
+    };
+    static constexpr unsigned kLookaheads = 8;
+    Lookahead lookaheads_[kLookaheads];
+    unsigned nextLookahead_ = 0;
 };
 
 }  // namespace I3D

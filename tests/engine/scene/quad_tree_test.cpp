@@ -841,6 +841,26 @@ TEST(QuadTreeFilingTest, WithdrawingFindsEveryEntryAndOnlyTheTreesOwn) {
     tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
     tree.SpaceManager().Remove(&stale);
     EXPECT_EQ(stale.handle, nullptr);
+
+    // A removal asked for ahead across a rebuild reads nothing of the old
+    // tree: filed again, the object takes the same record, whose old path
+    // is gone.
+    QuadTree fresh;
+    fresh.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    Marker ahead;
+    ahead.SetPos(-500, 0, 700);
+    fresh.SpaceManager().Add(&ahead);
+    const void* record = ahead.handle;
+    constexpr int kStages = SpaceManagerInterface::kRemoveStages;
+    for (int stage = kStages - 1; stage >= 0; --stage)
+        fresh.SpaceManager().PrefetchRemove(&ahead, stage);
+    fresh.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
+    fresh.SpaceManager().Update(&ahead);
+    EXPECT_EQ(ahead.handle, record);
+    // The stages that read what the first ones found.
+    for (int stage = 1; stage >= 0; --stage) fresh.SpaceManager().PrefetchRemove(&ahead, stage);
+    fresh.SpaceManager().Remove(&ahead);
+    EXPECT_EQ(EntriesOf(fresh.Root(), &ahead), 0);
 }
 
 // The lists a tree of plain arrays would hold: each object appended to
@@ -908,7 +928,9 @@ class ReferenceFiling {
 // Many objects moving, leaving the terrain, withdrawn and filed again: the
 // lists hold what plain arrays would, in the same order, and every filed
 // object knows its leaf. Also in a tree whose midlines are not round
-// numbers, with points on a leaf's edge and a float beside it.
+// numbers, with points on a leaf's edge and a float beside it. Removals
+// asked for ahead all along, at any stage and for objects filed or not,
+// change nothing.
 TEST(QuadTreeFilingTest, ListsMatchPlainArraysThroughManyMoves) {
     for (float size : {2048.0f, 1000.3f}) {
         SCOPED_TRACE(size);
@@ -948,7 +970,12 @@ TEST(QuadTreeFilingTest, ListsMatchPlainArraysThroughManyMoves) {
             tree.SpaceManager().Add(&m);
             reference.Add(&m);
         }
+        RandomGenerator asking(12);
         for (int step = 0; step < 6000; ++step) {
+            for (int k = 0; k < 3; ++k)
+                tree.SpaceManager().PrefetchRemove(
+                    &markers[asking.Next() % markers.size()],
+                    int(asking.Next() % SpaceManagerInterface::kRemoveStages));
             Marker& m = markers[random.Next() % markers.size()];
             switch (random.Next() % 8) {
                 case 0:
