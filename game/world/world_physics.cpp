@@ -72,8 +72,8 @@ void World::ProjectilePhysics() {
     const float dt = frame_.dt;
     // Where the shell's step is about to move it, in x and z.
     auto next = [dt](const Projectile* shell) {
-        return I3D::Vector2(shell->model.position.x + shell->velocity.x * dt,
-                            shell->model.position.z + shell->velocity.z * dt);
+        return I3D::Vector2{shell->model.position.x + shell->velocity.x * dt,
+                            shell->model.position.z + shell->velocity.z * dt};
     };
     for (int32_t i = 0; i < projectiles_.Count(); ++i) {
         Projectile* const* shells = projectiles_.Data();
