@@ -46,12 +46,7 @@ Bounds QTNode::ScreenBoxOf(const Bounds& cullBox, const Matrix4& viewProjection)
             screenBox = Bounds{p.x, p.x, p.y, p.y, p.z, p.z};
             continue;
         }
-        screenBox.minX = std::min(screenBox.minX, p.x);
-        screenBox.maxX = std::max(screenBox.maxX, p.x);
-        screenBox.minY = std::min(screenBox.minY, p.y);
-        screenBox.maxY = std::max(screenBox.maxY, p.y);
-        screenBox.minZ = std::min(screenBox.minZ, p.z);
-        screenBox.maxZ = std::max(screenBox.maxZ, p.z);
+        screenBox.Include(p.x, p.y, p.z);
     }
     return screenBox;
 }

@@ -46,12 +46,7 @@ bool ModelBox(const Model& model, Bounds* box) {
     Bounds b{INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY};
     for (int i = 0; i < vertices.Count(); ++i) {
         const ModelVertex& v = vertices[i];
-        b.minX = std::fmin(b.minX, v.x);
-        b.maxX = std::fmax(b.maxX, v.x);
-        b.minY = std::fmin(b.minY, v.y);
-        b.maxY = std::fmax(b.maxY, v.y);
-        b.minZ = std::fmin(b.minZ, v.z);
-        b.maxZ = std::fmax(b.maxZ, v.z);
+        b.Include(v.x, v.y, v.z);
     }
     *box = b;
     return std::isfinite(b.minX + b.maxX + b.minY + b.maxY + b.minZ + b.maxZ);

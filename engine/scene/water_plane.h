@@ -3,6 +3,8 @@
 // water level. Every plane waves with the same function of x + z and the
 // game time, so the quads of neighbouring patches meet without seams.
 
+#include <algorithm>
+
 #include "engine/platform/d3d/d3d8.h"
 #include "engine/resources/render_context.h"
 #include "engine/scene/mesh_buffer.h"
@@ -12,6 +14,17 @@ namespace I3D {
 
 struct Bounds {
     float minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+
+    // Grows the box to hold the point; a coordinate that is not a number
+    // leaves its side as it was.
+    void Include(float x, float y, float z) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        minZ = std::min(minZ, z);
+        maxZ = std::max(maxZ, z);
+    }
 };
 
 class WaterPlane : public Renderable {

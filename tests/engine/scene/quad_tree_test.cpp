@@ -40,6 +40,14 @@ class Marker : public ManagedObject {
 // patch textures are painted for it.
 class QuadTreeTest : public ::testing::Test {
   protected:
+    // A model of one triangle, one unit on a side, on the device.
+    void LoadTriangle(Model& model) {
+        model.ReadXText(
+            "xof 0302txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;0.0;1.0;;\n"
+            " 1;\n 3;0,1,2;;\n}\n",
+            "triangle.x");
+        model.Upload(Context().device);
+    }
     static void SetUpTestSuite() {
         folder_ = new SceneDataFolder;
         device_ = new SceneDevice;
@@ -328,11 +336,7 @@ TEST_F(QuadTreeTest, ObjectsInDrawnNodesAreVisibleAndListedOnce) {
 
 TEST_F(QuadTreeTest, InstancesAreDrawnModelByModelWithTheirOwnMatrices) {
     Model model;
-    model.ReadXText(
-        "xof 0302txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;0.0;1.0;;\n"
-        " 1;\n 3;0,1,2;;\n}\n",
-        "triangle.x");
-    model.Upload(Context().device);
+    LoadTriangle(model);
     ASSERT_NE(model.VertexBuffer(), nullptr);
     RenderableModel a, b;
     a.model = b.model = &model;
@@ -365,11 +369,7 @@ TEST_F(QuadTreeTest, InstancesAreDrawnModelByModelWithTheirOwnMatrices) {
 // view; one that straddles a side is drawn.
 TEST_F(QuadTreeTest, InstancesWhollyBeyondOneSideOfTheViewAreLeftOut) {
     Model model;
-    model.ReadXText(
-        "xof 0302txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;0.0;1.0;;\n"
-        " 1;\n 3;0,1,2;;\n}\n",
-        "triangle.x");
-    model.Upload(Context().device);
+    LoadTriangle(model);
     ASSERT_NE(model.VertexBuffer(), nullptr);
     struct Case {
         const char* name;
