@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/platform/d3d/frame_capture.h"
 #include "engine/scene/quad_tree.h"
@@ -23,50 +24,61 @@ using namespace testing;
 constexpr int kWidth = 800, kHeight = 600;
 constexpr D3DCOLOR kSky = 0xFF6080A0u;
 
-TEST(LandscapeGlTest, ContentPackGroundFromTheDefaultCamera) {
+// A gl device over the data folder, a mission-like terrain and its quad
+// tree, torn down in the reverse order.
+class LandscapeGlTest : public ::testing::Test {
+  protected:
+    // False without a gl device.
+    bool OpenDevice() {
+        device_ = std::make_unique<SceneDevice>(PlatformBackend::Gl, kWidth, kHeight);
+        if (!device_->Ok()) return false;
+        CreateMissionLikeTerrain(terrain_);
+        return true;
+    }
+    RenderContext& Context() { return device_->Context(); }
+    // The terrain's quad tree from the camera placed on Context(), with the
+    // game's render states and the camera's transforms set on the device.
+    IDirect3DDevice8* BuildTree() {
+        tree_.Create(QuadTreeDesc{3, 7, 2048, &terrain_, &Context()});
+        IDirect3DDevice8* d = device_->Device();
+        SetGameRenderStates(d);
+        d->SetTransform(D3DTS_VIEW, &Context().view);
+        d->SetTransform(D3DTS_PROJECTION, &Context().projection);
+        return d;
+    }
+
+    SceneDataFolder folder_;
+    std::unique_ptr<SceneDevice> device_;
+    Terrain terrain_;
+    QuadTree tree_;
+};
+
+TEST_F(LandscapeGlTest, ContentPackGroundFromTheDefaultCamera) {
     std::string picture = (std::filesystem::current_path() / "scene_landscape_pack.png").string();
-    SceneDataFolder folder;
-    if (!folder.UseContentPack()) GTEST_SKIP() << "no generated content pack in " << KORVEX_RUN_DIR;
-    SceneDevice device(PlatformBackend::Gl, kWidth, kHeight);
-    ASSERT_TRUE(device.Ok()) << "no gl device";
-    Terrain terrain;
-    CreateMissionLikeTerrain(terrain);
-    RenderContext& context = device.Context();
-    SetWorldCamera(context);
-    QuadTree tree;
-    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
-    IDirect3DDevice8* d = device.Device();
-    SetGameRenderStates(d);
-    d->SetTransform(D3DTS_VIEW, &context.view);
-    d->SetTransform(D3DTS_PROJECTION, &context.projection);
+    if (!folder_.UseContentPack())
+        GTEST_SKIP() << "no generated content pack in " << KORVEX_RUN_DIR;
+    ASSERT_TRUE(OpenDevice()) << "no gl device";
+    SetWorldCamera(Context());
+    IDirect3DDevice8* d = BuildTree();
+    RenderContext& context = Context();
     d->BeginScene();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
-    tree.Render(&context);
+    tree_.Render(&context);
     d->EndScene();
     EXPECT_TRUE(SaveBackBufferPng(d, picture)) << picture;
     d->Present(nullptr, nullptr, nullptr, nullptr);
     std::printf("picture: %s\n", picture.c_str());
 }
 
-TEST(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
+TEST_F(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
     std::string picture = (std::filesystem::current_path() / "scene_landscape.png").string();
-    SceneDataFolder folder;
-    SceneDevice device(PlatformBackend::Gl, kWidth, kHeight);
-    ASSERT_TRUE(device.Ok()) << "no gl device";
-    Terrain terrain;
-    CreateMissionLikeTerrain(terrain);
-    RenderContext& context = device.Context();
-    SetWorldCamera(context);
-    QuadTree tree;
-    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
-
-    IDirect3DDevice8* d = device.Device();
-    SetGameRenderStates(d);
-    d->SetTransform(D3DTS_VIEW, &context.view);
-    d->SetTransform(D3DTS_PROJECTION, &context.projection);
+    ASSERT_TRUE(OpenDevice()) << "no gl device";
+    SetWorldCamera(Context());
+    IDirect3DDevice8* d = BuildTree();
+    RenderContext& context = Context();
     d->BeginScene();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
-    tree.Render(&context);
+    tree_.Render(&context);
     d->EndScene();
     std::vector<uint32_t> pixels;
     UINT width = 0, height = 0;
@@ -97,16 +109,16 @@ TEST(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
     d->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     d->BeginScene();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    tree.Render(&context);
+    tree_.Render(&context);
     d->EndScene();
     EXPECT_TRUE(SaveBackBufferPng(d, wire));
     d->Present(nullptr, nullptr, nullptr, nullptr);
     d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
 
     int drawnPatches = 0;
-    for (int i = 0; i < tree.RenderList().Count(); ++i)
+    for (int i = 0; i < tree_.RenderList().Count(); ++i)
         drawnPatches +=
-            static_cast<RenderableIndexTex2*>(tree.RenderList()[i])->mesh.indices.Count() > 0;
+            static_cast<RenderableIndexTex2*>(tree_.RenderList()[i])->mesh.indices.Count() > 0;
     EXPECT_GT(drawnPatches, 8);
 }
 
@@ -115,20 +127,11 @@ TEST(LandscapeGlTest, DefaultCameraViewOfAGeneratedLandscape) {
 // the frame again, with the frame's states, leaves the picture as it was
 // (an equal depth passes and writes the same colour), from a camera that
 // sees the map's edge and has patches to either side and behind.
-TEST(LandscapeGlTest, PatchesLeftOutOfTheViewWouldDrawNothing) {
-    SceneDataFolder folder;
-    SceneDevice device(PlatformBackend::Gl, kWidth, kHeight);
-    ASSERT_TRUE(device.Ok()) << "no gl device";
-    Terrain terrain;
-    CreateMissionLikeTerrain(terrain);
-    RenderContext& context = device.Context();
-    SetWorldCamera(context, 700, 150, 600, 0.4f, 0.9f);
-    QuadTree tree;
-    tree.Create(QuadTreeDesc{3, 7, 2048, &terrain, &context});
-    IDirect3DDevice8* d = device.Device();
-    SetGameRenderStates(d);
-    d->SetTransform(D3DTS_VIEW, &context.view);
-    d->SetTransform(D3DTS_PROJECTION, &context.projection);
+TEST_F(LandscapeGlTest, PatchesLeftOutOfTheViewWouldDrawNothing) {
+    ASSERT_TRUE(OpenDevice()) << "no gl device";
+    SetWorldCamera(Context(), 700, 150, 600, 0.4f, 0.9f);
+    IDirect3DDevice8* d = BuildTree();
+    RenderContext& context = Context();
     auto read = [&] {
         std::vector<uint32_t> pixels;
         UINT width = 0, height = 0;
@@ -137,14 +140,14 @@ TEST(LandscapeGlTest, PatchesLeftOutOfTheViewWouldDrawNothing) {
     };
     d->BeginScene();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSky, 1.0f, 0);
-    tree.Render(&context);
+    tree_.Render(&context);
     const std::vector<uint32_t> frame = read();
-    d->SetTexture(0, tree.TerrainTexture());
-    d->SetTexture(1, tree.DetailTexture());
+    d->SetTexture(0, tree_.TerrainTexture());
+    d->SetTexture(1, tree_.DetailTexture());
     d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
     int withIndices = 0;
-    for (int i = 0; i < tree.RenderList().Count(); ++i) {
-        auto* patch = static_cast<RenderableIndexTex2*>(tree.RenderList()[i]);
+    for (int i = 0; i < tree_.RenderList().Count(); ++i) {
+        auto* patch = static_cast<RenderableIndexTex2*>(tree_.RenderList()[i]);
         if (patch->mesh.indices.Count() == 0) continue;
         ++withIndices;
         patch->Render(&context);
