@@ -291,6 +291,13 @@ class GlDevice final : public DeviceCore {
     }
 
   private:
+    struct ScreenPoint {
+        double clipX = 0, clipY = 0, clipZ = 0, clipW = 0;
+        double x = 0, y = 0, q = 0;
+        bool valid = false;  // w not 0, every value finite
+        uint32_t pass = 0;   // the projection pass that worked it out
+    };
+
     bool Live() { return Windows::Live(Window()) && Windows::Live(Window())->sdl == sdl_; }
     bool Current() {
         if (!Live()) return false;
@@ -362,10 +369,18 @@ class GlDevice final : public DeviceCore {
             diffuseWhite_ = white;
             dirty_ |= kStages;
         }
+        bool projected = false, projectable = true;
         for (int stage = 0; stage < kSettledStages; ++stage) {
-            const bool levelZero = OnlyLevelZero(draw, stage);
-            if (levelZero != levelZero_[stage]) {
-                levelZero_[stage] = levelZero;
+            int level = -1;
+            if (StageSamples(stage) && MayDropLevels(stage)) {
+                if (!projected) {
+                    projectable = ProjectVertices(draw);
+                    projected = true;
+                }
+                if (projectable) level = OnlyLevel(draw, stage);
+            }
+            if (level != onlyLevel_[stage]) {
+                onlyLevel_[stage] = level;
                 dirty_ |= kStages;
             }
         }
@@ -595,74 +610,248 @@ class GlDevice final : public DeviceCore {
         return true;
     }
 
-    // Whether every fragment of the draw samples the stage's texture at
-    // level 0 whatever its mip filter, so that the texture may be sampled as
-    // one without mip levels: the rasteriser then neither works out a level
-    // of detail for each group of fragments nor picks a level, and gives the
-    // same texels. Settled for the draw where its mapping is affine (the
-    // interface: every vertex has the same clip w, to a millionth): each
-    // triangle's texel steps per pixel are constant, and where none exceeds
-    // one texel the level of detail is at most 0 (the texture is magnified), a
-    // half under the 0.5 at which the nearest mip level would change, which
-    // leaves room for the rasteriser's approximations. Min and mag filters
-    // must be alike, since the level-0 sampling then uses the mag filter.
-    bool OnlyLevelZero(const DrawCall& draw, int stage) const {
-        const auto& ts = state_.stageStates[stage];
-        const Texture* texture = BoundTexture(stage);
-        if (!texture || texture->LevelCount() < 2 || ts[D3DTSS_MIPFILTER] == D3DTEXF_NONE ||
-            ts[D3DTSS_MINFILTER] != ts[D3DTSS_MAGFILTER])
+    // Readies the draw's vertices for the level-of-detail bounds below
+    // (Projected); false where its positions are not untransformed XYZ.
+    bool ProjectVertices(const DrawCall& draw) {
+        if ((state_.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || viewportWidth_ == 0 ||
+            viewportHeight_ == 0 || draw.primitiveCount == 0)
             return false;
-        if ((state_.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ) return false;
-        const VertexLayout layout = LayoutOf(state_.fvf);
-        const int set = int(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-        if (set >= layout.textureSets || viewportWidth_ == 0 || viewportHeight_ == 0) return false;
         const D3DMATRIX transform = state_.world * state_.view * state_.projection;
-        const auto& m = transform.m;
-        const float halfWidth = 0.5f * float(viewportWidth_);
-        const float halfHeight = 0.5f * float(viewportHeight_);
-        const float texelsU = float(texture->LevelAt(0).width);
-        const float texelsV = float(texture->LevelAt(0).height);
-        const int texcoords = layout.texture + 8 * set;
-        struct Corner {
-            double x, y, u, v;
-        };
-        double firstW = 0;
-        auto corner = [&](UINT index, bool* affine) {
-            const uint8_t* vertex = draw.vertices + size_t(index) * draw.stride;
-            float p[3], t[2];
-            std::memcpy(p, vertex, sizeof p);
-            std::memcpy(t, vertex + texcoords, sizeof t);
-            const double w =
-                double(p[0]) * m[0][3] + double(p[1]) * m[1][3] + double(p[2]) * m[2][3] + m[3][3];
-            if (firstW == 0) firstW = w;
-            *affine = firstW > 0 && std::fabs(w - firstW) <= 1e-6 * firstW;
-            const double x =
-                double(p[0]) * m[0][0] + double(p[1]) * m[1][0] + double(p[2]) * m[2][0] + m[3][0];
-            const double y =
-                double(p[0]) * m[0][1] + double(p[1]) * m[1][1] + double(p[2]) * m[2][1] + m[3][1];
-            return Corner{x / w * halfWidth, y / w * halfHeight, double(t[0]) * texelsU,
-                          double(t[1]) * texelsV};
-        };
-        for (UINT triangle = 0; triangle < draw.primitiveCount; ++triangle) {
-            Corner c[3];
-            for (UINT k = 0; k < 3; ++k) {
-                const UINT i = triangle * 3 + k;
-                bool affine = false;
-                c[k] = corner(draw.indexed ? draw.indices[i] : i, &affine);
-                if (!affine) return false;
-            }
-            const double ex1 = c[1].x - c[0].x, ey1 = c[1].y - c[0].y;
-            const double ex2 = c[2].x - c[0].x, ey2 = c[2].y - c[0].y;
-            const double det = ex1 * ey2 - ey1 * ex2;
-            if (det == 0) continue;  // no area: no fragments
-            const double fu1 = c[1].u - c[0].u, fv1 = c[1].v - c[0].v;
-            const double fu2 = c[2].u - c[0].u, fv2 = c[2].v - c[0].v;
-            const double dudx = (fu1 * ey2 - fu2 * ey1) / det, dvdx = (fv1 * ey2 - fv2 * ey1) / det;
-            const double dudy = (fu2 * ex1 - fu1 * ex2) / det, dvdy = (fv2 * ex1 - fv1 * ex2) / det;
-            const double stepX = dudx * dudx + dvdx * dvdx, stepY = dudy * dudy + dvdy * dvdy;
-            if (!(stepX <= 1 && stepY <= 1)) return false;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) projection_[r][c] = transform.m[r][c];
+        const UINT first = draw.indexed ? draw.lowestIndex : 0;
+        const UINT last = draw.indexed ? draw.highestIndex : draw.primitiveCount * 3 - 1;
+        screen_.resize(size_t(last - first) + 1);
+        if (++projectionPass_ == 0) {
+            for (ScreenPoint& point : screen_) point.pass = 0;
+            projectionPass_ = 1;
         }
         return true;
+    }
+
+    // Where the draw's vertex lands, worked out once a draw (a patch's
+    // buffer holds vertices its mesh does not use): its clip coordinates,
+    // and where its clip w is not 0 its place in pixels from the viewport's
+    // centre and 1 / w.
+    const ScreenPoint& Projected(const DrawCall& draw, UINT index) {
+        ScreenPoint& s = screen_[index - (draw.indexed ? draw.lowestIndex : 0)];
+        if (s.pass == projectionPass_) return s;
+        s.pass = projectionPass_;
+        float v[3];
+        std::memcpy(v, draw.vertices + size_t(index) * draw.stride, sizeof v);
+        const auto& m = projection_;
+        double* clip[4] = {&s.clipX, &s.clipY, &s.clipZ, &s.clipW};
+        for (int c = 0; c < 4; ++c)
+            *clip[c] =
+                double(v[0]) * m[0][c] + double(v[1]) * m[1][c] + double(v[2]) * m[2][c] + m[3][c];
+        s.q = 1 / s.clipW;
+        s.x = s.clipX * s.q * (0.5 * viewportWidth_);
+        s.y = s.clipY * s.q * (0.5 * viewportHeight_);
+        s.valid = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.q) &&
+                  std::isfinite(s.clipZ);
+        return s;
+    }
+
+    // Whether the stage takes part in the draw: it and every stage before it
+    // enabled, with a texture (ApplyStages turns the others' units off).
+    bool StageSamples(int stage) const {
+        for (int k = 0; k <= stage; ++k)
+            if (state_.stageStates[k][D3DTSS_COLOROP] == D3DTOP_DISABLE) return false;
+        return BoundTexture(stage) != nullptr;
+    }
+
+    // Whether the stage's texture is one the draw may sample as a texture
+    // without mip levels (see OnlyLevel): mipmapped and sampled from the
+    // nearest level (a linear mip filter blends two), with min and mag
+    // filters alike, since below level of detail 0 the rasteriser uses the
+    // mag filter and above it the min filter.
+    bool MayDropLevels(int stage) const {
+        const auto& ts = state_.stageStates[stage];
+        const Texture* texture = BoundTexture(stage);
+        return texture && texture->LevelCount() > 1 && ts[D3DTSS_MIPFILTER] == D3DTEXF_POINT &&
+               ts[D3DTSS_MINFILTER] == ts[D3DTSS_MAGFILTER] &&
+               int(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF) < LayoutOf(state_.fvf).textureSets;
+    }
+
+    // The one mip level every fragment of the draw samples of the stage's
+    // texture under its nearest-level mip filter (after ProjectVertices), or
+    // -1: the texture may then be sampled as one without mip levels whose
+    // base is that level, and the rasteriser neither works out a level of
+    // detail for each group of fragments nor picks a level, and gives the
+    // same texels.
+    //
+    // The rasteriser takes a quad's level of detail from the texel steps
+    // between its pixels: the longer step squared, r, picks level l where
+    // 2^(2l - 1) <= r < 2^(2l + 1) (level 0 below 2, the last one above its
+    // start), exactly. Each triangle's texture coordinates are s = p / q
+    // over the screen, with p = s / w and q = 1 / w planes, so ds/dx =
+    // (dp/dx - s dq/dx) / q. Where the triangle's corners have one clip w
+    // (the interface) the steps are constant, and settle its level where
+    // they lie a thousandth clear of the ends of its range. Otherwise only
+    // level 0 can be settled: over a set of points holding every pixel of the
+    // quads the triangle touches (the part of it in front of the near plane,
+    // its bounds and a pixel more cut to the viewport, or that part grown by
+    // a pixel each way), where q stays positive, s and t lie between their
+    // values at the points and q is least at one, which bounds each step;
+    // the bounds must stay under 1.4 texels (the limit is the square root
+    // of 2). Every triangle must settle the same level.
+    //
+    // A triangle without area in this arithmetic is passed over only where
+    // two of its corners are the same vertex position, which the rasteriser
+    // gives no area either; any other one may still cover pixels there, with
+    // steps out of all bounds.
+    int OnlyLevel(const DrawCall& draw, int stage) {
+        static constexpr double kLongestStep = 1.4;
+        const auto& ts = state_.stageStates[stage];
+        const Texture* texture = BoundTexture(stage);
+        const VertexLayout layout = LayoutOf(state_.fvf);
+        const int texcoords = layout.texture + 8 * int(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        const double texelsU = texture->LevelAt(0).width, texelsV = texture->LevelAt(0).height;
+        const double halfWidth = 0.5 * viewportWidth_, halfHeight = 0.5 * viewportHeight_;
+        const int lastLevel = texture->LevelCount() - 1;
+        int level = -1;  // none settled yet
+        auto settle = [&](int l) {
+            if (level < 0) level = l;
+            return level == l;
+        };
+        for (UINT triangle = 0; triangle < draw.primitiveCount; ++triangle) {
+            UINT index[3];
+            for (UINT k = 0; k < 3; ++k) {
+                const UINT i = triangle * 3 + k;
+                index[k] = draw.indexed ? draw.indices[i] : i;
+            }
+            const ScreenPoint* c[3];
+            double p[3], r[3];  // s / w and t / w in texels
+            for (UINT k = 0; k < 3; ++k) {
+                c[k] = &Projected(draw, index[k]);
+                if (!c[k]->valid) return -1;
+                float t[2];
+                std::memcpy(t, draw.vertices + size_t(index[k]) * draw.stride + texcoords,
+                            sizeof t);
+                p[k] = double(t[0]) * texelsU * c[k]->q;
+                r[k] = double(t[1]) * texelsV * c[k]->q;
+            }
+            const double ex1 = c[1]->x - c[0]->x, ey1 = c[1]->y - c[0]->y;
+            const double ex2 = c[2]->x - c[0]->x, ey2 = c[2]->y - c[0]->y;
+            const double det = ex1 * ey2 - ey1 * ex2;
+            if (det == 0) {
+                if (SamePosition(draw, index[0], index[1]) ||
+                    SamePosition(draw, index[1], index[2]) ||
+                    SamePosition(draw, index[0], index[2]))
+                    continue;
+                return -1;
+            }
+            // The planes' slopes along x and y.
+            auto slopes = [&](const double f[3], double* dx, double* dy) {
+                const double f1 = f[1] - f[0], f2 = f[2] - f[0];
+                *dx = (f1 * ey2 - f2 * ey1) / det;
+                *dy = (f2 * ex1 - f1 * ex2) / det;
+            };
+            const double q[3] = {c[0]->q, c[1]->q, c[2]->q};
+            double qx, qy, px, py, rx, ry;
+            slopes(q, &qx, &qy);
+            slopes(p, &px, &py);
+            slopes(r, &rx, &ry);
+            if (qx == 0 && qy == 0 && q[0] > 0) {
+                const double sx = px / q[0], tx = rx / q[0], sy = py / q[0], ty = ry / q[0];
+                const int l =
+                    LevelOfSteps(std::max(sx * sx + tx * tx, sy * sy + ty * ty), lastLevel);
+                if (l < 0 || !settle(l)) return -1;
+                continue;
+            }
+            // The most the texel steps may be over a set of points holding
+            // every pixel of the triangle's quads.
+            auto within = [&](const double(*points)[2], int count) {
+                double leastQ = INFINITY, sx = 0, sy = 0, tx = 0, ty = 0;
+                for (int k = 0; k < count; ++k) {
+                    const double dx = points[k][0] - c[0]->x, dy = points[k][1] - c[0]->y;
+                    const double qk = q[0] + qx * dx + qy * dy;
+                    if (!(qk > 0)) return false;
+                    leastQ = std::min(leastQ, qk);
+                    const double sk = (p[0] + px * dx + py * dy) / qk;
+                    const double tk = (r[0] + rx * dx + ry * dy) / qk;
+                    sx = std::max(sx, std::fabs(px - sk * qx));
+                    sy = std::max(sy, std::fabs(py - sk * qy));
+                    tx = std::max(tx, std::fabs(rx - tk * qx));
+                    ty = std::max(ty, std::fabs(ry - tk * qy));
+                }
+                const double most = kLongestStep * kLongestStep * leastQ * leastQ;
+                return sx * sx + tx * tx <= most && sy * sy + ty * ty <= most;
+            };
+            // The part of the triangle in front of the near plane (clip z
+            // 0), which the rasteriser draws: the planes above hold across
+            // the whole plane of the triangle, corners behind the eye too.
+            double part[4][2];
+            int corners = 0;
+            for (int k = 0; k < 3; ++k) {
+                const ScreenPoint& from = *c[k];
+                const ScreenPoint& to = *c[(k + 1) % 3];
+                if (from.clipZ >= 0) {
+                    if (!(from.clipW > 0)) return -1;
+                    part[corners][0] = from.x;
+                    part[corners++][1] = from.y;
+                }
+                if ((from.clipZ >= 0) != (to.clipZ >= 0)) {
+                    const double along = from.clipZ / (from.clipZ - to.clipZ);
+                    const double w = from.clipW + along * (to.clipW - from.clipW);
+                    if (!(w > 0)) return -1;
+                    part[corners][0] =
+                        (from.clipX + along * (to.clipX - from.clipX)) / w * halfWidth;
+                    part[corners++][1] =
+                        (from.clipY + along * (to.clipY - from.clipY)) / w * halfHeight;
+                }
+            }
+            if (corners == 0) continue;  // wholly behind the near plane
+            // Only pixels within the viewport are drawn: the part's bounds
+            // and a pixel more, cut to the viewport, hold every pixel of its
+            // quads.
+            double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+            for (int k = 0; k < corners; ++k) {
+                left = std::min(left, part[k][0]);
+                right = std::max(right, part[k][0]);
+                bottom = std::min(bottom, part[k][1]);
+                top = std::max(top, part[k][1]);
+            }
+            left = std::max(left - 1, -halfWidth);
+            right = std::min(right + 1, halfWidth);
+            bottom = std::max(bottom - 1, -halfHeight);
+            top = std::min(top + 1, halfHeight);
+            if (!(left <= right && bottom <= top)) continue;  // beyond the viewport
+            const double box[4][2] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+            if (within(box, 4)) {
+                if (!settle(0)) return -1;
+                continue;
+            }
+            // Tighter for slanting triangles: that part grown by a pixel each
+            // way, its corners moved by one along both axes, whose hull holds
+            // every such pixel too.
+            double grown[16][2];
+            for (int k = 0; k < 4 * corners; ++k) {
+                grown[k][0] = part[k / 4][0] + ((k & 1) ? 1 : -1);
+                grown[k][1] = part[k / 4][1] + ((k & 2) ? 1 : -1);
+            }
+            if (!within(grown, 4 * corners) || !settle(0)) return -1;
+        }
+        return std::max(level, 0);
+    }
+
+    // The level the rasteriser's nearest-level mip filter picks for a longer
+    // texel step squared of r, where r is a thousandth clear of the ends of
+    // that level's range; -1 otherwise.
+    static int LevelOfSteps(double r, int lastLevel) {
+        static constexpr double kMargin = 1e-3;
+        for (int l = 0; l <= lastLevel; ++l) {
+            const double from = l == 0 ? 0 : std::ldexp(1.0, 2 * l - 1) * (1 + kMargin);
+            const double to =
+                l == lastLevel ? INFINITY : std::ldexp(1.0, 2 * l + 1) * (1 - kMargin);
+            if (r >= from && r < to) return l;
+        }
+        return -1;
+    }
+
+    bool SamePosition(const DrawCall& draw, UINT a, UINT b) const {
+        return std::memcmp(draw.vertices + size_t(a) * draw.stride,
+                           draw.vertices + size_t(b) * draw.stride, 3 * sizeof(float)) == 0;
     }
 
     // A stage's function as the combiner gets it: modulating by a white
@@ -746,12 +935,19 @@ class GlDevice final : public DeviceCore {
         }
         Upload(texture);
         const auto& ts = state_.stageStates[stage];
-        const bool levelZero = stage < kSettledStages && levelZero_[stage];
-        uint32_t wanted[5] = {ts[D3DTSS_MAGFILTER], ts[D3DTSS_MINFILTER],
-                              levelZero ? DWORD(D3DTEXF_NONE) : ts[D3DTSS_MIPFILTER],
-                              ts[D3DTSS_ADDRESSU], ts[D3DTSS_ADDRESSV]};
-        if (texture->gpuSamplingValid && std::equal(wanted, wanted + 5, texture->gpuSampling))
+        // A draw settled on one level samples it as the texture's base level
+        // without mip levels.
+        const int only = stage < kSettledStages ? onlyLevel_[stage] : -1;
+        uint32_t wanted[6] = {ts[D3DTSS_MAGFILTER],
+                              ts[D3DTSS_MINFILTER],
+                              only >= 0 ? DWORD(D3DTEXF_NONE) : ts[D3DTSS_MIPFILTER],
+                              ts[D3DTSS_ADDRESSU],
+                              ts[D3DTSS_ADDRESSV],
+                              uint32_t(std::max(only, 0))};
+        if (texture->gpuSamplingValid && std::equal(wanted, wanted + 6, texture->gpuSampling))
             return;
+        if (!texture->gpuSamplingValid || wanted[5] != texture->gpuSampling[5])
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, GLint(wanted[5]));
         bool hasMips = texture->LevelCount() > 1;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
                         wanted[0] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
@@ -759,7 +955,7 @@ class GlDevice final : public DeviceCore {
                         MinFilter(wanted[1], wanted[2], hasMips));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Address(wanted[3]));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Address(wanted[4]));
-        std::copy(wanted, wanted + 5, texture->gpuSampling);
+        std::copy(wanted, wanted + 6, texture->gpuSampling);
         texture->gpuSamplingValid = true;
     }
 
@@ -913,12 +1109,15 @@ class GlDevice final : public DeviceCore {
     bool fvfHadDiffuse_ = false;
     bool unitOn_[D3D_TEXTURE_STAGES] = {};
     bool diffuseWhite_ = false;
-    // The first stages, whose textures' sampling a draw may settle at level 0
-    // (the interface uses one stage).
+    // The first stages, whose textures' sampling a draw may settle on one
+    // level (see OnlyLevel; -1: as the stage asks).
     static constexpr int kSettledStages = 2;
-    bool levelZero_[kSettledStages] = {};
+    int onlyLevel_[kSettledStages] = {-1, -1};
     UINT viewportWidth_ = 0, viewportHeight_ = 0;
     std::vector<uint32_t> colours_;
+    std::vector<ScreenPoint> screen_;  // Projected's places, by vertex
+    uint32_t projectionPass_ = 0;      // the draw they were worked out for
+    double projection_[4][4] = {};     // world, view and projection
 };
 
 }  // namespace

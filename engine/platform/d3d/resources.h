@@ -79,7 +79,7 @@ class Texture final : public Counted<IDirect3DTexture8> {
     uint32_t dirtyLevels_ = 0;
     // The GPU copy of a backend: its name and the sampling last applied.
     uint32_t gpuName = 0;
-    uint32_t gpuSampling[5] = {};
+    uint32_t gpuSampling[6] = {};
     bool gpuSamplingValid = false;
 
   private:

@@ -508,6 +508,65 @@ TEST_F(GlDevice, EachDrawSamplesTheMipLevelItsSizeCallsFor) {
     }
 }
 
+// The same texture on ground seen in perspective from eye height 1: near
+// the eye it is magnified (level 0), far away shrunk (at view depth 12.5 a
+// pixel steps 3.2 texels in depth: level 2), and a draw whose near part
+// reaches behind the eye is no different. Only the draw that stays
+// magnified throughout may be sampled as if it had no levels.
+TEST_F(GlDevice, PerspectiveDrawsSampleTheLevelsTheirDepthsCallFor) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    textures.push_back(t);
+    const uint32_t colours[5] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00};
+    for (UINT level = 0; level < 5; ++level) {
+        D3DSURFACE_DESC desc;
+        t->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(t->LockRect(level, &r, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] =
+                    colours[level];
+        t->UnlockRect(level);
+    }
+    device->SetTexture(0, t);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    // Clip w is the view depth; clip z is 0 at depth 0.5 and w at 100.
+    D3DMATRIX perspective = D3DMATRIX::Identity();
+    perspective.m[2][2] = 100 / 99.5f;
+    perspective.m[2][3] = 1;
+    perspective.m[3][2] = -0.5f * 100 / 99.5f;
+    perspective.m[3][3] = 0;
+    device->SetTransform(D3DTS_PROJECTION, &perspective);
+    struct Case {
+        const char* name;
+        float nearZ, farZ;  // view depths of the ground's ends, 4 wide at height -1
+        float texels;       // the texels across and along it
+        float lookAtZ;      // the depth of the pixel looked at, in the middle
+        Rgb colour;
+    } cases[] = {
+        {"near: magnified", 1, 17, 16, 1.25f, {0xFF, 0, 0}},
+        {"far: shrunk", 1, 17, 16, 12.5f, {0, 0, 0xFF}},
+        {"magnified throughout", 1, 2, 1, 1.9f, {0xFF, 0, 0}},
+        {"from behind the eye, near", -1, 17, 18, 1.25f, {0xFF, 0, 0}},
+        {"from behind the eye, far", -1, 17, 18, 12.5f, {0, 0, 0xFF}},
+        {"magnified from behind the eye", -1, 2, 1, 1.9f, {0xFF, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Clear(0xFF000000);
+        const float u = c.texels / 16;
+        const V142 a{-2, -1, c.nearZ, 0xFFFFFFFF, 0, 0, {}},
+            b{2, -1, c.nearZ, 0xFFFFFFFF, u, 0, {}}, d{-2, -1, c.farZ, 0xFFFFFFFF, 0, u, {}},
+            e{2, -1, c.farZ, 0xFFFFFFFF, u, u, {}};
+        Draw(std::vector<V142>{a, b, d, d, b, e}, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        EXPECT_TRUE(Near(RgbOf(Pixel(0, -1 / c.lookAtZ)), c.colour, 0)) << c.name;
+    }
+    const D3DMATRIX identity = D3DMATRIX::Identity();
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+}
+
 TEST_F(GlDevice, TextureChangedAfterDrawingIsUploadedAtTheNextDraw) {
     IDirect3DTexture8* t = Texture(1, 1, {0xFFFF0000});
     device->SetTexture(0, t);
