@@ -34,9 +34,12 @@ class RenderableModel : public ManagedObject {
         return &kKind;
     }
 
+    // First after the base fields: a neighbour test of an owner that places
+    // the instance near its own start reads the position on the owner's
+    // first line of the cache (see IGAME::Tank).
+    Vector3 position;
     uint32_t reserved0 = 0;
     void* owner = nullptr;
-    Vector3 position;
     IDirect3DTexture8* texture = nullptr;
     Model* model = nullptr;
     std::unique_ptr<Matrix4> world = std::make_unique<Matrix4>(Matrix4::Identity());

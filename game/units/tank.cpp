@@ -94,7 +94,7 @@ void Tank::operator delete(void* object, size_t size) {
         Storage().Give(object);
 }
 
-Tank::Tank() : proxy(this), hull(this), turret(this) {
+Tank::Tank() : hull(this), proxy(this), turret(this) {
     type = &FallbackTankType();
     projectileType = &FallbackProjectileType();
 }

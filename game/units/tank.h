@@ -203,11 +203,17 @@ class alignas(64) Tank : public MinimapObject {
             if (record) I3D::PrefetchBytes(record, 1);
     }
 
-    // Laid out by how the step reads them: the fields that queries over
-    // neighbours test (side, order state, unlinked, position) share the
-    // first lines, then, in one run of lines, everything else a step of the
-    // unit touches (so that the run can be fetched ahead of the step, see
+    // Laid out by how the step reads them: what the collision pass and a
+    // neighbour's collision test read of a unit (type, unlinked, the hull's
+    // position) on the first line of the cache, the hull's position ending
+    // it; then, in one run of lines, everything else a step of the unit
+    // touches (so that the run can be fetched ahead of the step, see
     // PrefetchStep), and last what only drawing, spawning and messages read.
+    const TankType* type = nullptr;
+    uint32_t flags = 0;
+    bool unlinked = false;
+    bool moved = false;
+    ModelInstance hull;
     CIPosMgr proxy;
     // Changed through SetOwner only (the idle census follows it).
     int32_t owner = 0;
@@ -216,11 +222,6 @@ class alignas(64) Tank : public MinimapObject {
     int32_t orderState_ = OrderIdle;
 
   public:
-    bool unlinked = false;
-    bool moved = false;
-    uint32_t flags = 0;
-    const TankType* type = nullptr;
-    ModelInstance hull;
     float hitPoints = 0;
     float heading = 0;
     float turnRate = 0;

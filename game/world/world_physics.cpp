@@ -22,8 +22,8 @@ void Prefetch(const T* object, size_t bytes = sizeof(T)) {
     I3D::PrefetchBytes(object, bytes);
 }
 
-// A unit's side, unlinked flag, type and position: its first two lines.
-constexpr size_t kTankPositionBytes = 128;
+// A unit's type, unlinked flag and position: its first line.
+constexpr size_t kTankPositionBytes = 64;
 
 }  // namespace
 
@@ -98,7 +98,7 @@ void World::ProjectilePhysics() {
 void World::Collisions() {
     ObjectList found;
     for (int32_t i = 0; i < tanks_.Count(); ++i) {
-        // Its side, type and position.
+        // Its type and position.
         if (i + 4 < tanks_.Count()) Prefetch(tanks_.Data()[i + 4], kTankPositionBytes);
         Tank* unit = tanks_.Data()[i];
         const Vector3 at = unit->GetPos();
