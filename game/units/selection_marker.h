@@ -1,8 +1,8 @@
 #pragma once
 // The square and the health bar drawn over a selected unit, as two small
-// meshes of coloured vertices in the marker's own plane. The CPU copies are
-// rebuilt when the side or the health changes; the device buffers follow at
-// the next draw.
+// meshes of coloured vertices in the marker's own plane. The square's CPU
+// copy is rebuilt when the side changes, the bar's at the first draw after
+// the health changed; the device buffers follow at the next draw.
 
 #include <cstdint>
 

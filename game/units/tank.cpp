@@ -149,7 +149,7 @@ void Tank::Create(const UnitCreateInfo& info) {
     hitPoints = type->hitPoints;
     home = info.position;
     SetOwner(info.owner);
-    BuildHealthBar();
+    barHealth_ = HealthFraction();
 
     LoadModels();
     flags = 0;
@@ -269,7 +269,8 @@ void Tank::Recount() {
 
 // Just above the square, from its left edge to 2f - 1.
 void Tank::BuildHealthBar() {
-    barMesh.SetQuad(-1, 1.2f, 2 * HealthFraction() - 1, 1.4f, HealthBarColor());
+    barMesh.SetQuad(-1, 1.2f, 2 * barHealth_ - 1, 1.4f, HealthBarColorOf(barHealth_));
+    barShown_ = barHealth_;
 }
 
 float Tank::HealthFraction() const {
@@ -280,7 +281,10 @@ float Tank::HealthFraction() const {
 }
 
 uint32_t Tank::HealthBarColor() const {
-    float f = HealthFraction();
+    return HealthBarColorOf(HealthFraction());
+}
+
+uint32_t Tank::HealthBarColorOf(float f) {
     if (f > 0.5f) return 0xFF00FF00u | (uint32_t(255.0f * (2.0f - 2.0f * f)) << 16);
     return 0xFFFF0000u | (uint32_t(510.0f * f) << 8);
 }
@@ -334,7 +338,7 @@ void Tank::Damage(Tank* attacker, float amount) {
         return;
     }
     CallForHelp(attacker);
-    BuildHealthBar();
+    barHealth_ = HealthFraction();
 }
 
 bool Tank::IsNear(float x, float z) {

@@ -179,6 +179,8 @@ class alignas(64) Tank : public MinimapObject {
     // Health bar colour (A8R8G8B8) and right end (x from -1 to 2f - 1).
     uint32_t HealthBarColor() const;
     float HealthFraction() const;
+    // The colour of the bar for health fraction f.
+    static uint32_t HealthBarColorOf(float f);
     // Marker colour of a side (A8R8G8B8).
     static uint32_t SideColor(int32_t side);
     const TankType& Type() const { return *type; }
@@ -223,6 +225,15 @@ class alignas(64) Tank : public MinimapObject {
 
   public:
     float hitPoints = 0;
+
+  private:
+    // The health fraction the bar is to show: taken where health changes
+    // the bar (creation, a hit the unit survives), and built into the bar's
+    // mesh only when the bar is drawn (see barShown_), so that the hits of a
+    // battle write no mesh of a unit nobody has selected.
+    float barHealth_ = 1.0f;
+
+  public:
     float heading = 0;
     float turnRate = 0;
     float turretAngle = 0;
@@ -273,9 +284,13 @@ class alignas(64) Tank : public MinimapObject {
     // "Textures\SelectBox.bmp", from the texture cache at the first draw.
     IDirect3DTexture8* markerTexture = nullptr;
     MarkerMesh markerMesh;
+    // Holds the bar for the health fraction barShown_, built at the draw.
     MarkerMesh barMesh;
 
   private:
+    // Negative until the bar is first built.
+    float barShown_ = -1.0f;
+
     float Now() const;
     I3D::Vector2 PathPoint(int32_t i) const;
     I3D::Vector3 OnGround(float x, float z) const;
@@ -303,6 +318,7 @@ class alignas(64) Tank : public MinimapObject {
     void FireStep(bool think, int& step);
     void Fire(int& step);
     void Spawn(const SpawnRequest& request);
+    // The bar's mesh for barHealth_.
     void BuildHealthBar();
     void LoadModels();
     void* LoadModel(const I3D::Text1024& path);

@@ -81,6 +81,7 @@ void Tank::RenderSelection(const I3D::RenderContext& context) {
             step = 4;
             device->SetTexture(0, nullptr);
             device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+            if (barShown_ != barHealth_) BuildHealthBar();
             barMesh.Draw(device);
             device->SetTransform(D3DTS_WORLD, &identity);
         }

@@ -104,7 +104,9 @@ TEST_F(SelectionMarkerTest, DrawsTheSquareAndTheBarScaledByDepth) {
     EXPECT_EQ(record->draws.back().state.RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
 
     EXPECT_EQ(unit->markerMesh.Vertices()[0].colour, 0xFF0000FFu);  // side 2 is blue
+    // The bar follows the health at the next draw.
     unit->Damage(nullptr, 25);
+    unit->RenderSelection(context);
     EXPECT_FLOAT_EQ(unit->barMesh.Vertices()[1].x, 0.5f);
     EXPECT_EQ(unit->barMesh.Vertices()[1].colour, 0xFF7FFF00u);
     EXPECT_FLOAT_EQ(unit->barMesh.Vertices()[2].y, 1.4f);
