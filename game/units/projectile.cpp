@@ -59,7 +59,7 @@ void Projectile::Create(const ProjectileCreateInfo& info) {
     owner = info.owner;
 
     if (!type->model.empty() && info.models) {
-        model.model = info.models->GetModel(type->model.c_str());
+        model.SetModel(info.models->GetModel(type->model.c_str()));
         LoadTexture();
     }
 
@@ -83,7 +83,7 @@ void Projectile::LoadTexture() {
     const char* name = create.models->GetTextureName(model.model);
     if (!name || !*name) return;
     std::string path = std::string("Textures\\") + name;
-    model.texture = create.models->GetTexture(path.c_str());
+    model.SetTexture(create.models->GetTexture(path.c_str()));
     if (!model.texture) throw IEX::TextException("Projectile::Create#loading texture: " + path);
 }
 

@@ -185,8 +185,9 @@ void Tank::LoadModels() {
                        TankLibrary::kFileName);
     }
     if (!create.models) return;
-    hull.model = LoadModel(type->model);
-    if (type->hasTurret && !type->turretModel.empty()) turret.model = LoadModel(type->turretModel);
+    hull.SetModel(LoadModel(type->model));
+    if (type->hasTurret && !type->turretModel.empty())
+        turret.SetModel(LoadModel(type->turretModel));
     LoadTexture(hull);
     if (turret.model) LoadTexture(turret);
 }
@@ -213,7 +214,7 @@ void Tank::LoadTexture(ModelInstance& instance) {
         throw IEX::TextException("Tank::Create#loading textures");
     }
     if (!texture) throw IEX::TextException("Tank::Create#loading texture: " + path);
-    instance.texture = texture;
+    instance.SetTexture(texture);
 }
 
 // Only instances that carry a model go to the render manager: the scene

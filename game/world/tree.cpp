@@ -29,8 +29,8 @@ Tree::~Tree() {
 void Tree::FetchLook() {
     if (!info_.scene) return;
     const Look& look = LookOf(kind_);
-    model_.model = info_.scene->GetTreeModel(look.model);
-    model_.texture = info_.scene->GetTreeTexture(look.texture, look.alpha);
+    model_.SetModel(info_.scene->GetTreeModel(look.model));
+    model_.SetTexture(info_.scene->GetTreeTexture(look.texture, look.alpha));
 }
 
 void Tree::Create(const TreeCreateInfo& info) {
@@ -86,7 +86,7 @@ void Tree::Update(const FrameContext& context) {
 void Tree::Init3D() {
     if (!info_.scene) return;
     const Look& look = LookOf(kind_);
-    model_.texture = info_.scene->GetTreeTexture(look.texture, look.alpha);
+    model_.SetTexture(info_.scene->GetTreeTexture(look.texture, look.alpha));
 }
 
 }  // namespace IGAME

@@ -35,10 +35,10 @@ TEST_F(ModelCacheTest, UnitsOfOneTypeShareTheirModel) {
     world.models = &source;
     IGAME::Tank* a = world.AddUnit(1, 1, 0, 0);
     IGAME::Tank* b = world.AddUnit(1, 2, 50, 0);
-    EXPECT_NE(a->hull.model.get(), nullptr);
-    EXPECT_EQ(a->hull.model.get(), b->hull.model.get());
-    EXPECT_NE(a->turret.model.get(), a->hull.model.get());
-    EXPECT_EQ(a->hull.texture.get(), nullptr);  // the model names no texture
+    EXPECT_NE(a->hull.model, nullptr);
+    EXPECT_EQ(a->hull.model, b->hull.model);
+    EXPECT_NE(a->turret.model, a->hull.model);
+    EXPECT_EQ(a->hull.texture, nullptr);  // the model names no texture
     EXPECT_EQ(I3D::ModelCache::Count(), 2);
     EXPECT_TRUE(world.renderManager.Holds(&a->hull));
     try {

@@ -61,14 +61,14 @@ TEST(WorldDrawn, BattleInTheRealSceneAndASecondMission) {
     EXPECT_NE(before, 0u);
 
     ASSERT_GT(world.Trees().Count(), 0);
-    EXPECT_NE(world.Trees().Data()[0]->Model().model.get(), nullptr);
+    EXPECT_NE(world.Trees().Data()[0]->Model().model, nullptr);
     EXPECT_NE(world.Trees().Data()[0]->Model().handle, nullptr) << "filed in the quad tree";
 
     IGAME::Tank* alpha = w.SpawnUnit(korvex_test::kTankType, 2, -200, 200, "alpha");
     IGAME::Tank* bravo = w.SpawnUnit(korvex_test::kTankType, 1, -200, 270, "bravo");
     ASSERT_TRUE(alpha && bravo);
     EXPECT_NE(alpha->hull.handle, nullptr);
-    EXPECT_NE(alpha->hull.model.get(), nullptr);
+    EXPECT_NE(alpha->hull.model, nullptr);
 
     // The minimap shows the unit as a blue square over the terrain's map.
     IGAME::Minimap& map = world.GetMinimap();
