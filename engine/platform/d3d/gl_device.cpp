@@ -714,124 +714,129 @@ class GlDevice final : public DeviceCore {
             if (level < 0) level = l;
             return level == l;
         };
-        for (UINT triangle = 0; triangle < draw.primitiveCount; ++triangle) {
-            UINT index[3];
-            for (UINT k = 0; k < 3; ++k) {
-                const UINT i = triangle * 3 + k;
-                index[k] = draw.indexed ? draw.indices[i] : i;
-            }
-            const ScreenPoint* c[3];
-            double p[3], r[3];  // s / w and t / w in texels
-            for (UINT k = 0; k < 3; ++k) {
-                c[k] = &Projected(draw, index[k]);
-                if (!c[k]->valid) return -1;
-                float t[2];
-                std::memcpy(t, draw.vertices + size_t(index[k]) * draw.stride + texcoords,
-                            sizeof t);
-                p[k] = double(t[0]) * texelsU * c[k]->q;
-                r[k] = double(t[1]) * texelsV * c[k]->q;
-            }
-            const double ex1 = c[1]->x - c[0]->x, ey1 = c[1]->y - c[0]->y;
-            const double ex2 = c[2]->x - c[0]->x, ey2 = c[2]->y - c[0]->y;
-            const double det = ex1 * ey2 - ey1 * ex2;
-            if (det == 0) {
-                if (SamePosition(draw, index[0], index[1]) ||
-                    SamePosition(draw, index[1], index[2]) ||
-                    SamePosition(draw, index[0], index[2]))
+        // Every eighth triangle first: the triangles that stop a draw (the
+        // far ones of a terrain patch) lie together, and are met sooner.
+        const UINT count = draw.primitiveCount, stride = count > 16 ? 8 : 1;
+        for (UINT first = 0; first < stride; ++first)
+            for (UINT triangle = first; triangle < count; triangle += stride) {
+                UINT index[3];
+                for (UINT k = 0; k < 3; ++k) {
+                    const UINT i = triangle * 3 + k;
+                    index[k] = draw.indexed ? draw.indices[i] : i;
+                }
+                const ScreenPoint* c[3];
+                double p[3], r[3];  // s / w and t / w in texels
+                for (UINT k = 0; k < 3; ++k) {
+                    c[k] = &Projected(draw, index[k]);
+                    if (!c[k]->valid) return -1;
+                    float t[2];
+                    std::memcpy(t, draw.vertices + size_t(index[k]) * draw.stride + texcoords,
+                                sizeof t);
+                    p[k] = double(t[0]) * texelsU * c[k]->q;
+                    r[k] = double(t[1]) * texelsV * c[k]->q;
+                }
+                const double ex1 = c[1]->x - c[0]->x, ey1 = c[1]->y - c[0]->y;
+                const double ex2 = c[2]->x - c[0]->x, ey2 = c[2]->y - c[0]->y;
+                const double det = ex1 * ey2 - ey1 * ex2;
+                if (det == 0) {
+                    if (SamePosition(draw, index[0], index[1]) ||
+                        SamePosition(draw, index[1], index[2]) ||
+                        SamePosition(draw, index[0], index[2]))
+                        continue;
+                    return -1;
+                }
+                // The planes' slopes along x and y.
+                auto slopes = [&](const double f[3], double* dx, double* dy) {
+                    const double f1 = f[1] - f[0], f2 = f[2] - f[0];
+                    *dx = (f1 * ey2 - f2 * ey1) / det;
+                    *dy = (f2 * ex1 - f1 * ex2) / det;
+                };
+                const double q[3] = {c[0]->q, c[1]->q, c[2]->q};
+                double qx, qy, px, py, rx, ry;
+                slopes(q, &qx, &qy);
+                slopes(p, &px, &py);
+                slopes(r, &rx, &ry);
+                if (qx == 0 && qy == 0 && q[0] > 0) {
+                    const double sx = px / q[0], tx = rx / q[0], sy = py / q[0], ty = ry / q[0];
+                    const int l =
+                        LevelOfSteps(std::max(sx * sx + tx * tx, sy * sy + ty * ty), lastLevel);
+                    if (l < 0 || !settle(l)) return -1;
                     continue;
-                return -1;
-            }
-            // The planes' slopes along x and y.
-            auto slopes = [&](const double f[3], double* dx, double* dy) {
-                const double f1 = f[1] - f[0], f2 = f[2] - f[0];
-                *dx = (f1 * ey2 - f2 * ey1) / det;
-                *dy = (f2 * ex1 - f1 * ex2) / det;
-            };
-            const double q[3] = {c[0]->q, c[1]->q, c[2]->q};
-            double qx, qy, px, py, rx, ry;
-            slopes(q, &qx, &qy);
-            slopes(p, &px, &py);
-            slopes(r, &rx, &ry);
-            if (qx == 0 && qy == 0 && q[0] > 0) {
-                const double sx = px / q[0], tx = rx / q[0], sy = py / q[0], ty = ry / q[0];
-                const int l =
-                    LevelOfSteps(std::max(sx * sx + tx * tx, sy * sy + ty * ty), lastLevel);
-                if (l < 0 || !settle(l)) return -1;
-                continue;
-            }
-            // The most the texel steps may be over a set of points holding
-            // every pixel of the triangle's quads.
-            auto within = [&](const double(*points)[2], int count) {
-                double leastQ = INFINITY, sx = 0, sy = 0, tx = 0, ty = 0;
-                for (int k = 0; k < count; ++k) {
-                    const double dx = points[k][0] - c[0]->x, dy = points[k][1] - c[0]->y;
-                    const double qk = q[0] + qx * dx + qy * dy;
-                    if (!(qk > 0)) return false;
-                    leastQ = std::min(leastQ, qk);
-                    const double sk = (p[0] + px * dx + py * dy) / qk;
-                    const double tk = (r[0] + rx * dx + ry * dy) / qk;
-                    sx = std::max(sx, std::fabs(px - sk * qx));
-                    sy = std::max(sy, std::fabs(py - sk * qy));
-                    tx = std::max(tx, std::fabs(rx - tk * qx));
-                    ty = std::max(ty, std::fabs(ry - tk * qy));
                 }
-                const double most = kLongestStep * kLongestStep * leastQ * leastQ;
-                return sx * sx + tx * tx <= most && sy * sy + ty * ty <= most;
-            };
-            // The part of the triangle in front of the near plane (clip z
-            // 0), which the rasteriser draws: the planes above hold across
-            // the whole plane of the triangle, corners behind the eye too.
-            double part[4][2];
-            int corners = 0;
-            for (int k = 0; k < 3; ++k) {
-                const ScreenPoint& from = *c[k];
-                const ScreenPoint& to = *c[(k + 1) % 3];
-                if (from.clipZ >= 0) {
-                    if (!(from.clipW > 0)) return -1;
-                    part[corners][0] = from.x;
-                    part[corners++][1] = from.y;
+                // The most the texel steps may be over a set of points holding
+                // every pixel of the triangle's quads.
+                auto within = [&](const double(*points)[2], int count) {
+                    double leastQ = INFINITY, sx = 0, sy = 0, tx = 0, ty = 0;
+                    for (int k = 0; k < count; ++k) {
+                        const double dx = points[k][0] - c[0]->x, dy = points[k][1] - c[0]->y;
+                        const double qk = q[0] + qx * dx + qy * dy;
+                        if (!(qk > 0)) return false;
+                        leastQ = std::min(leastQ, qk);
+                        const double sk = (p[0] + px * dx + py * dy) / qk;
+                        const double tk = (r[0] + rx * dx + ry * dy) / qk;
+                        sx = std::max(sx, std::fabs(px - sk * qx));
+                        sy = std::max(sy, std::fabs(py - sk * qy));
+                        tx = std::max(tx, std::fabs(rx - tk * qx));
+                        ty = std::max(ty, std::fabs(ry - tk * qy));
+                    }
+                    const double most = kLongestStep * kLongestStep * leastQ * leastQ;
+                    return sx * sx + tx * tx <= most && sy * sy + ty * ty <= most;
+                };
+                // The part of the triangle in front of the near plane (clip z
+                // 0), which the rasteriser draws: the planes above hold across
+                // the whole plane of the triangle, corners behind the eye too.
+                double part[4][2];
+                int corners = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const ScreenPoint& from = *c[k];
+                    const ScreenPoint& to = *c[(k + 1) % 3];
+                    if (from.clipZ >= 0) {
+                        if (!(from.clipW > 0)) return -1;
+                        part[corners][0] = from.x;
+                        part[corners++][1] = from.y;
+                    }
+                    if ((from.clipZ >= 0) != (to.clipZ >= 0)) {
+                        const double along = from.clipZ / (from.clipZ - to.clipZ);
+                        const double w = from.clipW + along * (to.clipW - from.clipW);
+                        if (!(w > 0)) return -1;
+                        part[corners][0] =
+                            (from.clipX + along * (to.clipX - from.clipX)) / w * halfWidth;
+                        part[corners++][1] =
+                            (from.clipY + along * (to.clipY - from.clipY)) / w * halfHeight;
+                    }
                 }
-                if ((from.clipZ >= 0) != (to.clipZ >= 0)) {
-                    const double along = from.clipZ / (from.clipZ - to.clipZ);
-                    const double w = from.clipW + along * (to.clipW - from.clipW);
-                    if (!(w > 0)) return -1;
-                    part[corners][0] =
-                        (from.clipX + along * (to.clipX - from.clipX)) / w * halfWidth;
-                    part[corners++][1] =
-                        (from.clipY + along * (to.clipY - from.clipY)) / w * halfHeight;
+                if (corners == 0) continue;  // wholly behind the near plane
+                // Only pixels within the viewport are drawn: the part's bounds
+                // and a pixel more, cut to the viewport, hold every pixel of its
+                // quads.
+                double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+                for (int k = 0; k < corners; ++k) {
+                    left = std::min(left, part[k][0]);
+                    right = std::max(right, part[k][0]);
+                    bottom = std::min(bottom, part[k][1]);
+                    top = std::max(top, part[k][1]);
                 }
+                left = std::max(left - 1, -halfWidth);
+                right = std::min(right + 1, halfWidth);
+                bottom = std::max(bottom - 1, -halfHeight);
+                top = std::min(top + 1, halfHeight);
+                if (!(left <= right && bottom <= top)) continue;  // beyond the viewport
+                const double box[4][2] = {
+                    {left, bottom}, {right, bottom}, {left, top}, {right, top}};
+                if (within(box, 4)) {
+                    if (!settle(0)) return -1;
+                    continue;
+                }
+                // Tighter for slanting triangles: that part grown by a pixel each
+                // way, its corners moved by one along both axes, whose hull holds
+                // every such pixel too.
+                double grown[16][2];
+                for (int k = 0; k < 4 * corners; ++k) {
+                    grown[k][0] = part[k / 4][0] + ((k & 1) ? 1 : -1);
+                    grown[k][1] = part[k / 4][1] + ((k & 2) ? 1 : -1);
+                }
+                if (!within(grown, 4 * corners) || !settle(0)) return -1;
             }
-            if (corners == 0) continue;  // wholly behind the near plane
-            // Only pixels within the viewport are drawn: the part's bounds
-            // and a pixel more, cut to the viewport, hold every pixel of its
-            // quads.
-            double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-            for (int k = 0; k < corners; ++k) {
-                left = std::min(left, part[k][0]);
-                right = std::max(right, part[k][0]);
-                bottom = std::min(bottom, part[k][1]);
-                top = std::max(top, part[k][1]);
-            }
-            left = std::max(left - 1, -halfWidth);
-            right = std::min(right + 1, halfWidth);
-            bottom = std::max(bottom - 1, -halfHeight);
-            top = std::min(top + 1, halfHeight);
-            if (!(left <= right && bottom <= top)) continue;  // beyond the viewport
-            const double box[4][2] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
-            if (within(box, 4)) {
-                if (!settle(0)) return -1;
-                continue;
-            }
-            // Tighter for slanting triangles: that part grown by a pixel each
-            // way, its corners moved by one along both axes, whose hull holds
-            // every such pixel too.
-            double grown[16][2];
-            for (int k = 0; k < 4 * corners; ++k) {
-                grown[k][0] = part[k / 4][0] + ((k & 1) ? 1 : -1);
-                grown[k][1] = part[k / 4][1] + ((k & 2) ? 1 : -1);
-            }
-            if (!within(grown, 4 * corners) || !settle(0)) return -1;
-        }
         return std::max(level, 0);
     }
 
