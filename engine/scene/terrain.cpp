@@ -267,6 +267,18 @@ float Terrain::GetHeight(float x, float z) const {
     return SampleGrid(heights_, width_, depth_, x, z);
 }
 
+void Terrain::PrefetchHeight(float x, float z) const {
+    if (heights_.empty()) return;
+    const GridAxis ax = Axis(x, width_, 2), az = Axis(z, depth_, 2);
+    const float* row0 = heights_.data() + size_t(az.cell) * width_ + ax.cell;
+    const float* row1 = row0 + width_;
+    // The cell and its right neighbour may lie on two lines.
+    __builtin_prefetch(row0);
+    __builtin_prefetch(row0 + 1);
+    __builtin_prefetch(row1);
+    __builtin_prefetch(row1 + 1);
+}
+
 float Terrain::GetSlope(float x, float z) const {
     if (slope_.empty()) return 0;
     return SampleGrid(slope_, tilesX_, tilesZ_, x, z);

@@ -24,6 +24,10 @@ class Terrain : public TerrainInterface {
                 int wayCount, const TerrainRegion* regions, int regionCount, int seed);
 
     float GetHeight(float x, float z) const override;
+    // Asks the processor for the lines GetHeight(x, z) reads, a little ahead
+    // of the call: a walk over shells spread over the map reads a cold row
+    // of the grid for nearly each one.
+    void PrefetchHeight(float x, float z) const;
     int GetWidth() const override { return width_; }
     int GetDepth() const override { return depth_; }
     void GetNormal(Vector3& out, float x, float z) const override;

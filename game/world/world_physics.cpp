@@ -64,9 +64,10 @@ void World::UnitPhysics() {
 }
 
 // A shell's step reads its target, a unit anywhere among thousands, and
-// the lookup-grid cells it leaves and enters: the walk asks for them a few
-// shells ahead, each stage reading only what the stage before has fetched
-// (the shell, then its target's address and its cell, then the cell's
+// the lookup-grid cells it leaves and enters, and the ground's height
+// under where it is going: the walk asks for them a few shells ahead, each
+// stage reading only what the stage before has fetched (the shell, then its
+// target's address, its cells and the height grid's rows, then the cells'
 // entries).
 void World::ProjectilePhysics() {
     const float dt = frame_.dt;
@@ -85,6 +86,7 @@ void World::ProjectilePhysics() {
                 Prefetch(shell->target, kTankPositionBytes);
             const I3D::Vector2 to = next(shell);
             lookupGrid_.PrefetchCells(shell, to.x, to.y);
+            terrain_.PrefetchHeight(to.x, to.y);
         }
         if (i + 1 < count) {
             const Projectile* shell = shells[i + 1];
