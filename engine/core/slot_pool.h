@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -150,11 +151,23 @@ class SlotPool {
     size_t live_ = 0;
 };
 
+// The layout of class T's pool: T's own when it declares
+// static SlotPoolLayout PoolLayout(), the default otherwise.
+template <class T>
+SlotPoolLayout SlotPoolLayoutOf() {
+    if constexpr (requires {
+                      { T::PoolLayout() } -> std::convertible_to<SlotPoolLayout>;
+                  })
+        return T::PoolLayout();
+    else
+        return {};
+}
+
 // The pool of class T, made on first use and never destroyed, so that an
 // object deleted during the program's exit still finds it.
 template <class T>
 SlotPool& SlotPoolOf() {
-    static SlotPool* pool = new SlotPool(sizeof(T), alignof(T));
+    static SlotPool* pool = new SlotPool(sizeof(T), alignof(T), SlotPoolLayoutOf<T>());
     return *pool;
 }
 

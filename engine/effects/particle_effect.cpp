@@ -15,6 +15,20 @@ const ParticleEffectType& DefaultType() {
 }
 }  // namespace
 
+// A big battle runs thousands of effects, megabytes of them, and each step
+// walks them all (their updates) and ends hundreds spread over them (their
+// deletions): on 64 KB blocks of small pages nearly every effect cost a
+// page-table walk. A mission's few hundred effects fit the first block, on
+// small pages, so that its memory stays as it was; the blocks after it ask
+// the kernel for large pages, and go back to the heap once no effect runs.
+SlotPoolLayout ParticleEffect::PoolLayout() {
+    SlotPoolLayout layout;
+    layout.blockBytes = size_t(1) << 21;
+    layout.firstBlockSlots = 512;
+    layout.largePagesAfterFirst = true;
+    return layout;
+}
+
 ParticleEffect::~ParticleEffect() {
     if (info_.renderer) info_.renderer->RemoveEffect(this);
     if (created_ && info_.spaceManager) info_.spaceManager->Remove(this);

@@ -48,6 +48,9 @@ static_assert(sizeof(EffectVertex) == 32);
 // Hundreds begin and end every step of a battle: they live in a slot pool.
 class ParticleEffect : public ManagedObject, public SlotPooled<ParticleEffect> {
   public:
+    // Blocks of 2 MB, those after the first on large pages (see the .cpp).
+    static SlotPoolLayout PoolLayout();
+
     ParticleEffect() = default;
     ~ParticleEffect() override;
     ParticleEffect(const ParticleEffect&) = delete;

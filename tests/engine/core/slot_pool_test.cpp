@@ -102,6 +102,28 @@ struct Bigger : Pooled {
     double more[64] = {};
 };
 
+// A class that declares its pool's layout gets a pool laid out so; one that
+// does not gets the default blocks.
+struct LaidOut : SlotPooled<LaidOut> {
+    static SlotPoolLayout PoolLayout() {
+        SlotPoolLayout layout;
+        layout.blockBytes = size_t(1) << 21;
+        layout.firstBlockSlots = 3;
+        return layout;
+    }
+    char bytes[640];
+};
+TEST(SlotPoolTest, AClassMayLayOutItsPool) {
+    SlotPool& pool = SlotPoolOf<LaidOut>();
+    EXPECT_EQ(pool.SlotsInFirstBlock(), 3u);
+    EXPECT_GT(pool.SlotsPerBlock(), 3000u);
+    std::vector<LaidOut*> objects;
+    for (int i = 0; i < 4; ++i) objects.push_back(new LaidOut);
+    EXPECT_EQ(pool.Blocks(), 2u);
+    for (LaidOut* object : objects) delete object;
+    EXPECT_EQ(SlotPoolLayoutOf<Body>().blockBytes, SlotPoolLayout{}.blockBytes);
+}
+
 // A class's objects come from its pool; a bigger derived class's from the
 // heap, also when deleted through the base.
 TEST(SlotPoolTest, ClassesTakeTheirObjectsFromThePool) {
