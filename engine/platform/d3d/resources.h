@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform/d3d/d3d8.h"
+#include "engine/platform/d3d/texel_blocks.h"
 
 namespace I3D::D3D {
 
@@ -48,10 +49,12 @@ class Counted : public Interface {
 
 class Texture final : public Counted<IDirect3DTexture8> {
   public:
+    // Large levels lie in the shared texel regions (see TexelBlocks).
+    using Texels = std::vector<uint32_t, TexelAllocator<uint32_t>>;
     struct Level {
         UINT width = 0;
         UINT height = 0;
-        std::vector<uint32_t> texels;  // ARGB words, row 0 at the top
+        Texels texels;  // ARGB words, row 0 at the top
         bool locked = false;
         UINT lockTop = 0, lockBottom = 0;    // the rows the lock may change
         UINT dirtyTop = 0, dirtyBottom = 0;  // the rows changed, while dirty

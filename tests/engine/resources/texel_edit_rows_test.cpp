@@ -52,7 +52,7 @@ TEST(TexelEditRows, ChangedTexelsLieInTheReportedRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Texture* t = PaintedTexture();
-        std::vector<std::vector<uint32_t>> before;
+        std::vector<Texture::Texels> before;
         for (int l = 0; l < t->LevelCount(); ++l) before.push_back(t->LevelAt(l).texels);
         c.edit(t);
         bool anyChange = false;
