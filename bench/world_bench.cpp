@@ -20,6 +20,7 @@
 
 #include "engine/core/ini_loader.h"
 #include "engine/platform/d3d/d3d8_backend.h"
+#include "engine/platform/memory_policy.h"
 #include "engine/platform/window/win_window.h"
 #include "engine/resources/texture_manager.h"
 #include "engine/resources/texture_options.h"
@@ -32,6 +33,11 @@
 #include "support/user_counter.h"
 
 namespace {
+
+// The heap as the game sets it up before its first allocation: which blocks
+// are mapped on their own and which share the heap with the small objects
+// decides the pages the step walks.
+[[maybe_unused]] const bool kGameMemoryPolicy = (I3D::SetMemoryPolicy(), true);
 
 constexpr const char* kTanks =
     "[tank]\nID=1\nModel=tank.x\nTurretModel=turret.x\nHasTurret=true\nSize=5\n"
