@@ -21,14 +21,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define KORVEX_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define KORVEX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define KORVEX_POISON(p, n) ((void)(p), (void)(n))
-#define KORVEX_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "engine/core/poison.h"
 
 namespace I3D {
 

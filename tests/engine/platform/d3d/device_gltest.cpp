@@ -104,6 +104,32 @@ class GlDevice : public ::testing::Test {
         return t;
     }
 
+    // A 16 x 16 texture on stage 0 whose five mip levels are red, green,
+    // blue, white and yellow, filtered linearly within the nearest level.
+    void SetLevelColouredTexture() {
+        IDirect3DTexture8* t = nullptr;
+        ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t),
+                  D3D_OK);
+        textures.push_back(t);
+        const uint32_t colours[5] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00};
+        ASSERT_EQ(t->GetLevelCount(), 5u);
+        for (UINT level = 0; level < 5; ++level) {
+            D3DSURFACE_DESC desc;
+            t->GetLevelDesc(level, &desc);
+            D3DLOCKED_RECT r;
+            ASSERT_EQ(t->LockRect(level, &r, nullptr, 0), D3D_OK);
+            for (UINT y = 0; y < desc.Height; ++y)
+                for (UINT x = 0; x < desc.Width; ++x)
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] =
+                        colours[level];
+            t->UnlockRect(level);
+        }
+        device->SetTexture(0, t);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    }
+
     uint32_t Pixel(float ndcX, float ndcY) {
         std::vector<uint32_t> frame;
         UINT w = 0, h = 0;
@@ -469,26 +495,7 @@ TEST_F(GlDevice, BuffersChangedBetweenDrawsDrawTheirNewBytes) {
 // shows the level its size calls for, along the axis that shrinks most,
 // whatever the draw before it sampled.
 TEST_F(GlDevice, EachDrawSamplesTheMipLevelItsSizeCallsFor) {
-    IDirect3DTexture8* t = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-    textures.push_back(t);
-    const uint32_t colours[5] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00};
-    ASSERT_EQ(t->GetLevelCount(), 5u);
-    for (UINT level = 0; level < 5; ++level) {
-        D3DSURFACE_DESC desc;
-        t->GetLevelDesc(level, &desc);
-        D3DLOCKED_RECT r;
-        ASSERT_EQ(t->LockRect(level, &r, nullptr, 0), D3D_OK);
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < desc.Width; ++x)
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] =
-                    colours[level];
-        t->UnlockRect(level);
-    }
-    device->SetTexture(0, t);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    ASSERT_NO_FATAL_FAILURE(SetLevelColouredTexture());
     struct Case {
         const char* name;
         float widthPixels, heightPixels;  // the quad's size for the 16 texels
@@ -514,25 +521,7 @@ TEST_F(GlDevice, EachDrawSamplesTheMipLevelItsSizeCallsFor) {
 // reaches behind the eye is no different. Only the draw that stays
 // magnified throughout may be sampled as if it had no levels.
 TEST_F(GlDevice, PerspectiveDrawsSampleTheLevelsTheirDepthsCallFor) {
-    IDirect3DTexture8* t = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-    textures.push_back(t);
-    const uint32_t colours[5] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00};
-    for (UINT level = 0; level < 5; ++level) {
-        D3DSURFACE_DESC desc;
-        t->GetLevelDesc(level, &desc);
-        D3DLOCKED_RECT r;
-        ASSERT_EQ(t->LockRect(level, &r, nullptr, 0), D3D_OK);
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < desc.Width; ++x)
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] =
-                    colours[level];
-        t->UnlockRect(level);
-    }
-    device->SetTexture(0, t);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    ASSERT_NO_FATAL_FAILURE(SetLevelColouredTexture());
     // Clip w is the view depth; clip z is 0 at depth 0.5 and w at 100.
     D3DMATRIX perspective = D3DMATRIX::Identity();
     perspective.m[2][2] = 100 / 99.5f;
